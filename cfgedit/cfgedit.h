@@ -1,0 +1,110 @@
+// The configuration editor: its state and its routines, grouped by the file
+// that defines them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "common/bounded_string.h"
+#include "common/dos.h"
+#include "common/screen.h"
+
+inline constexpr int kSettingCount = 15;
+inline constexpr int kLineCount = 26;
+inline constexpr int kUpdatedFilesCapacity = 10;
+// What ReadLine gives when the user leaves it with Esc.
+inline constexpr std::string_view kEscapeMarker = "^ESC^";
+
+inline constexpr std::uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeyBackspace = 8;
+
+// The configuration being edited. Arrays are indexed from 1 as the settings
+// and lines are numbered; index 0 is unused.
+struct ConfigTable {
+  std::array<BoundedString<20>, kSettingCount + 1> SettingValues{};
+  std::array<BoundedString<40>, kLineCount + 1> LineLabels{};
+  std::array<BoundedString<40>, kLineCount + 1> LineValues{};
+};
+
+// The editor's program-wide state: one instance for the run; tests reset it
+// with `editor = EditorState{};`.
+struct EditorState : ConfigTable {
+  int CurrentSetting = 1;  // 1..15; the highlighted line is CurrentSetting + 5
+  bool Modified = false;
+  bool AutoLoadPending = false;
+  BoundedString<13> ConfigFileName;
+  std::array<BoundedString<8>, kUpdatedFilesCapacity + 1> UpdatedFiles{};  // [1..10]
+  int UpdatedCount = 0;  // 0..10
+  BoundedString<40> CurrentPath;
+  std::uint8_t LastKey = 0;
+
+  // Lifecycle.
+  ScreenImage UserScreen{};
+  int UserCursorColumn = 1, UserCursorRow = 1;
+  int UserTextMode = 3;
+
+  // Field editing: the text typed for a free-text setting.
+  BoundedString<20> EditBuffer;
+  // Save command: the name being saved, without extension.
+  BoundedString<13> SavedBaseName;
+};
+extern EditorState editor;
+
+// editor_main.cpp
+// The program entry of cfgedit (run through RunProgram).
+void EditorMain();
+void PaintMainScreen();
+
+// main_screen.cpp
+extern const ScreenImage MainScreenImage;
+
+// config_table.cpp
+extern const std::array<BoundedString<40>, kSettingCount + 1> FieldLabels;  // [1..15]
+void ResetSettings();
+void BuildLines();
+
+// command_loop.cpp
+void CommandLoop();
+void DrawSettingsList();
+void ScrollUp();
+void ScrollDown();
+
+// line_input.cpp
+BoundedString<80> ReadLine(int maximum_length);
+
+// key_prompts.cpp
+void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour);
+void ReadKeyInto(std::uint8_t& key);
+void WaitForKey();
+void ShowIoError();
+
+// field_editing.cpp
+void EditSetting();
+
+// config_file.cpp
+void WriteConfigLines(TextFile& file);
+void ReadConfigLines(TextFile& file);
+
+// save_command.cpp
+void SaveConfig();
+void StripExtension(bool warn);
+
+// load_command.cpp
+void LoadConfig();
+
+// clear_command.cpp
+void ClearCommand();
+void ClearCurrentSetting();
+void ClearAllSettings();
+
+// directory_listing.cpp
+void DirectoryCommand();
+void ListDirectory();
+
+// change_directory.cpp
+void ChangeDirectoryCommand();
+
+// help_screens.cpp
+void HelpMenu();
+void ShowEditorCommands();
+void ShowConfigureHelp();

@@ -1,0 +1,22 @@
+// How a program ends from deep inside: StopProgram throws, and the program's
+// entry (RunProgram) restores the terminal, reports and exits with the code.
+#pragma once
+
+#include <string>
+
+struct ProgramStop {
+  int exit_code = 0;
+  // Shown after the terminal is restored: on standard error for a run-time
+  // error ("Runtime error 101: Disk write error."), on standard output for
+  // Ctrl-Break ("^C"). Empty for an orderly stop.
+  std::string message;
+  bool to_stderr = false;
+};
+
+// Ends the program with the exit code (throws ProgramStop).
+[[noreturn]] void StopProgram(int exit_code);
+// Ends the program with the run-time error report for the I/O or run-time
+// code, which is also the exit status.
+[[noreturn]] void StopWithRuntimeError(int code);
+// Ctrl-Break: "^C", a line end, exit code 255.
+[[noreturn]] void StopOnBreak();
