@@ -1,0 +1,61 @@
+// F6: clears the highlighted setting or all fifteen settings.
+#include <cstdint>
+#include <string_view>
+
+#include "cfgedit/cfgedit.h"
+#include "common/console.h"
+#include "popup/popup.h"
+
+namespace {
+
+constexpr std::string_view kClearPrompt = "Clear [L]ine or [A]ll lines?";
+// The highlight bar's row in the list window, and the first column of the
+// value field in it (a value ends in window column 65, 20 wide at most).
+constexpr int kBarRow = 6;
+constexpr int kValueColumn = 45;
+constexpr int kValueWidth = 20;
+
+std::uint8_t UpperCase(std::uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
+}
+
+bool IsClearAnswer(std::uint8_t key) {
+  return key == 'L' || key == 'A' || key == kKeyEnter || key == kKeyEsc;
+}
+
+void AskWhatToClear() {
+  OpenPopup(25, 23, 54, 23, kBlack, kLightGrey, 3, kRed);
+  WriteKeyPrompt(kClearPrompt, kYellow, kBlue);
+  do {
+    ReadKeyInto(editor.LastKey);
+    editor.LastKey = UpperCase(editor.LastKey);
+  } while (!IsClearAnswer(editor.LastKey));
+  ClosePopup();
+}
+
+}  // namespace
+
+void ClearCurrentSetting() {
+  DrawSettingsList();
+  editor.Modified = true;
+  // Wipe the old value from the bar at once; the list is drawn again after.
+  MoveCursor(kValueColumn, kBarRow);
+  SetTextColour(kLightGrey);
+  SetBackground(kBlack);
+  WriteText(std::string_view(""), kValueWidth);
+  editor.SettingValues[editor.CurrentSetting] = " ";
+  BuildLines();
+}
+
+void ClearAllSettings() {
+  editor.Modified = true;
+  ResetSettings();
+  BuildLines();
+}
+
+void ClearCommand() {
+  AskWhatToClear();
+  if (editor.LastKey == 'L') ClearCurrentSetting();
+  if (editor.LastKey == 'A') ClearAllSettings();
+  DrawSettingsList();
+}
