@@ -1,0 +1,30 @@
+// Stopping the program from anywhere: the entry catches ProgramStop.
+#include "common/program_stop.h"
+
+#include <string>
+
+#include "common/io_error.h"
+
+namespace {
+
+// Run-time codes that are not I/O codes.
+std::string_view RuntimeErrorText(int code) {
+  if (code == 203) return "Out of memory.";
+  return IoErrorText(code);
+}
+
+}  // namespace
+
+void StopProgram(int exit_code) { throw ProgramStop{exit_code, "", false}; }
+
+void StopWithRuntimeError(int code) {
+  std::string message = "Runtime error " + std::to_string(code);
+  std::string_view text = RuntimeErrorText(code);
+  message += text.empty() ? std::string(".") : ": " + std::string(text);
+  // An exit status is one byte: a code above 255 is reported in full but
+  // exits with its low byte, never 0.
+  int status = code & 0xFF;
+  throw ProgramStop{status == 0 ? 1 : status, message, true};
+}
+
+void StopOnBreak() { throw ProgramStop{255, "^C", false}; }
