@@ -1,0 +1,48 @@
+// F7: shows the current directory and changes it.
+#include <string_view>
+
+#include "cfgedit/cfgedit.h"
+#include "common/console.h"
+#include "common/dos.h"
+#include "popup/popup.h"
+
+namespace {
+
+constexpr std::string_view kCurrentPrompt = "Current Dir/Path: ";
+constexpr std::string_view kNewPrompt = "Enter new Dir/Path";
+constexpr std::string_view kInputMark = ":";
+constexpr std::string_view kInvalidPath = "Invalid Path!";
+constexpr int kPathMaximum = 39;
+// GetCurrentDirectory with drive 0 reads the current drive.
+constexpr int kCurrentDrive = 0;
+
+// Shows the directory and asks for the new one; false when a code was
+// already pending or the user gave no answer.
+bool AskForDirectory(BoundedString<40>& answer) {
+  WriteText(kCurrentPrompt);
+  BoundedString<40> directory(GetCurrentDirectory(kCurrentDrive));
+  if (LastIoResult() != 0) return false;
+  WriteLine(directory.view());
+  WriteLine(kNewPrompt);
+  WriteText(kInputMark);
+  answer = ReadLine(kPathMaximum);
+  return !answer.empty() && answer != kEscapeMarker;
+}
+
+}  // namespace
+
+void ChangeDirectoryCommand() {
+  OpenPopup(20, 7, 60, 9, kDarkGrey, kLightGrey, 4, kCyan);
+  BoundedString<40> answer;
+  if (AskForDirectory(answer)) {
+    ChangeDirectory(answer.view());
+    // Reading the directory again leaves no code; the one taken next is the change's.
+    GetCurrentDirectory(kCurrentDrive);
+    if (LastIoResult() != 0) {
+      WriteText(kInvalidPath);
+      WaitForKey();
+    }
+  }
+  ClosePopup();
+  DrawSettingsList();
+}

@@ -1,0 +1,160 @@
+// F4 and the start-up load: replaces the configuration in memory with a file's.
+#include <cstdint>
+#include <string_view>
+
+#include "cfgedit/cfgedit.h"
+#include "common/console.h"
+#include "common/dos.h"
+#include "common/io_error.h"
+#include "common/program_stop.h"
+#include "popup/popup.h"
+
+namespace {
+
+constexpr std::string_view kConfigPattern = "*.cfg";
+constexpr std::string_view kConfigExtension = ".cfg";
+constexpr std::string_view kEraseWarning = "Configure Filer Currently in Memory will Be erased...";
+constexpr std::string_view kContinuePrompt = "Continue[Y/N]";
+constexpr std::string_view kNamePrompt = "Enter FileName: ";
+constexpr int kNameMaximum = 10;
+
+// What a load replaces, kept so that a file that breaks off while it is read
+// gives the user back the configuration they had.
+struct LoadSnapshot {
+  decltype(EditorState::SettingValues) settings;
+  bool modified;
+  BoundedString<13> file_name;
+};
+
+LoadSnapshot TakeSnapshot() {
+  return {editor.SettingValues, editor.Modified, editor.ConfigFileName};
+}
+
+void RestoreSnapshot(const LoadSnapshot& snapshot) {
+  editor.SettingValues = snapshot.settings;
+  editor.Modified = snapshot.modified;
+  editor.ConfigFileName = snapshot.file_name;
+  BuildLines();
+}
+
+std::uint8_t UpperCase(std::uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
+}
+
+// Steps 1 to 5 of the interactive load: the file list, the warning and the
+// question. True when the user answered "Y".
+bool ConfirmLoad() {
+  OpenPopup(4, 5, 77, 17, kWhite, kGreen, 3, kBlack);
+  MoveCursor(1, 1);
+  editor.CurrentPath = kConfigPattern;
+  ListDirectory();
+  OpenPopup(13, 19, 67, 23, kMagenta, kLightGrey, 4, kBlack);
+  MoveCursor(1, 1);
+  WriteLine(kEraseWarning);
+  WriteText(kContinuePrompt);
+  ReadKeyInto(editor.LastKey);
+  WriteLine();
+  WriteLine();
+  return UpperCase(editor.LastKey) == 'Y';
+}
+
+// The editor's own files never go to a device: a name the file services
+// would take as one ("CON", "NUL", "LPT1" ...) is refused as not found.
+void OpenConfigFile(TextFile& file) {
+  if (DeviceFromName(editor.ConfigFileName.view()) != DeviceKind::kNone) {
+    SetIoResult(dos_code::kFileNotFound);
+    return;
+  }
+  AssignFile(file, editor.ConfigFileName.view());
+  OpenForReading(file);
+}
+
+// A read failure stops nothing here; its code is left pending for the
+// caller. Only the stops of the file services are caught.
+void ReadSettings(TextFile& file) {
+  try {
+    ReadConfigLines(file);
+  } catch (const ProgramStop& stop) {
+    if (!stop.to_stderr || stop.exit_code == dos_code::kOutOfMemory) throw;
+    SetIoResult(stop.exit_code);
+  }
+}
+
+// A file that opened but could not be read whole leaves a mixture of two
+// configurations, which a later save would write over the file: the one
+// in memory before the load comes back instead, and the failure is shown.
+void ReadOpenedFile(TextFile& file, const LoadSnapshot& before) {
+  ReadSettings(file);
+  ReportIoError();
+  if (io_errors.IoErrorFlag) {
+    CloseFile(file);
+    LastIoResult();
+    RestoreSnapshot(before);
+    ShowIoError();
+    return;
+  }
+  BuildLines();
+  CloseFile(file);
+  ReportIoError();
+  if (io_errors.IoErrorFlag) ShowIoError();
+}
+
+// Step 9: the name in ConfigFileName, its extension cut off and ".cfg"
+// appended, is opened and read.
+void ReadConfigFile(bool warn, const LoadSnapshot& before) {
+  StripExtension(warn);
+  editor.Modified = false;
+  editor.ConfigFileName.Append(kConfigExtension);
+  TextFile file;
+  OpenConfigFile(file);
+  ReportIoError();
+  if (io_errors.IoErrorFlag) {
+    ShowIoError();
+    return;
+  }
+  ReadOpenedFile(file, before);
+}
+
+// Step 6: every setting is one blank from here on, whatever follows.
+LoadSnapshot ClearForLoad() {
+  LoadSnapshot before = TakeSnapshot();
+  ResetSettings();
+  BuildLines();
+  return before;
+}
+
+// Steps 8 and 9: name is what the user typed or the first argument.
+void LoadNamedFile(const BoundedString<80>& name, bool warn, const LoadSnapshot& before) {
+  editor.ConfigFileName = name;
+  if (editor.ConfigFileName.empty() || editor.ConfigFileName == kEscapeMarker) {
+    editor.ConfigFileName.Clear();
+    return;
+  }
+  ReadConfigFile(warn, before);
+}
+
+void LoadInteractively() {
+  if (ConfirmLoad()) {
+    LoadSnapshot before = ClearForLoad();
+    WriteText(kNamePrompt);
+    LoadNamedFile(ReadLine(kNameMaximum), true, before);
+  }
+  ClosePopup();
+  ClosePopup();
+}
+
+void LoadAtStartUp() {
+  LoadSnapshot before = ClearForLoad();
+  LoadNamedFile(BoundedString<80>(Argument(1)), false, before);
+  editor.AutoLoadPending = false;
+}
+
+}  // namespace
+
+void LoadConfig() {
+  if (editor.AutoLoadPending) {
+    LoadAtStartUp();
+  } else {
+    LoadInteractively();
+  }
+}
