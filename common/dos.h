@@ -41,6 +41,9 @@ void SetIoResult(int code);
 void StopOnIoError();
 // The DOS code for a host errno value.
 int DosCodeFromErrno(int error_number);
+// The DOS code for a failed operation on host_path: "no such file" becomes
+// kPathNotFound when a directory of the path is missing.
+int DosCodeForPath(int error_number, const std::string& host_path);
 
 // host_names.cpp
 // The host path for a DOS-style name: separators mapped, "C:" stripped, and
@@ -52,6 +55,9 @@ enum class DeviceKind { kNone, kConsole, kNull, kPrinter };
 DeviceKind DeviceFromName(std::string_view name);
 // DOS wildcard match ("*", "?", "*.*" matches every name), case-insensitive.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
+// The directory part of a host path ("." for a bare name) and its last part.
+std::string DirectoryOfPath(std::string_view host_path);
+std::string LastPartOfPath(std::string_view host_path);
 
 // text_file.cpp
 struct TextFile {
