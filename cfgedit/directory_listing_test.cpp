@@ -1,0 +1,250 @@
+// The directory listing and the F3 command, over a scratch directory.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cfgedit/editor_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The F3 pop-up's text window.
+constexpr int kLeft = 4, kTop = 6, kRight = 77, kWidth = kRight - kLeft + 1;
+
+std::string Padded(std::string text, int width = kWidth) {
+  text.resize(static_cast<std::size_t>(width), ' ');
+  return text;
+}
+
+// One row of a listing as the user reads it: each name left-aligned in 12
+// columns, " : " between names.
+std::string NameRow(const std::vector<std::string>& names) {
+  std::string row;
+  for (const std::string& name : names) {
+    if (!row.empty()) row += " : ";
+    row += name;
+    if (name.size() < 12) row.append(12 - name.size(), ' ');
+  }
+  return Padded(row);
+}
+
+class DirectoryListingTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    StartScreen();
+    // Created out of name order: the listing is in name order all the same.
+    for (const char* name : {"f.dat", "d", "ABCDEFGH.CFG", "e.cfg", "c.txt", "b.cfg"}) Touch(name);
+    fs::create_directory("sub");
+    Touch("sub/one.txt");
+    Touch("sub/TWO.TXT");
+    Touch("sub/three.cfg");
+    Touch(".hidden");
+  }
+  void Restart() {
+    display = HeadlessDisplay{};
+    EditorTest::SetUp();
+    StartScreen();
+  }
+  // The editor owns the screen, so the display is shown each screen the
+  // user waits at.
+  void StartScreen() {
+    TakeScreen();
+    StartEditorScreen();
+  }
+  static void Touch(const fs::path& path) { WriteWholeFile(path, ""); }
+
+  // Opens a window like F3's and lists CurrentPath into it.
+  void ListInPopup(std::string_view path) {
+    OpenPopup(kLeft, kTop, kRight, 20, kWhite, kBlue, 2, kYellow);
+    editor.CurrentPath = path;
+    ListDirectory();
+  }
+  // Rows of the F3 window, from its first row, as seen on screen.
+  std::string WindowRow(const ScreenImage& screen, int row) const {
+    return ScreenRowText(screen, kTop + row - 1, kLeft, kRight);
+  }
+
+  ScratchDirectory scratch;
+};
+
+const std::vector<std::string> kAllTopFiles = {"ABCDEFGH.CFG", "b.cfg", "c.txt", "d", "e.cfg"};
+
+struct ListingCase {
+  const char* path;
+  std::string header;
+  std::vector<std::vector<std::string>> name_rows;
+};
+
+const ListingCase kListingCases[] = {
+    {"", "Directory : *.*", {kAllTopFiles, {"f.dat"}}},
+    {"*.*", "Directory : *.*", {kAllTopFiles, {"f.dat"}}},
+    {"*.cfg", "Directory : *.cfg", {{"ABCDEFGH.CFG", "b.cfg", "e.cfg"}}},
+    {"sub\\", "Directory : sub\\*.*", {{"TWO.TXT", "one.txt", "three.cfg"}}},
+    {"sub/", "Directory : sub/*.*", {{"TWO.TXT", "one.txt", "three.cfg"}}},
+    {"sub\\*.TXT", "Directory : sub\\*.TXT", {{"TWO.TXT", "one.txt"}}},
+    {"sub/t*", "Directory : sub/t*", {{"TWO.TXT", "three.cfg"}}},
+    {"*.zzz", "Directory : *.zzz", {}},
+    {"missing\\*.*", "Directory : missing\\*.*", {}},
+    {"d", "Directory : d", {{"d"}}},
+};
+
+TEST_F(DirectoryListingTest, HeaderTwoEmptyRowsAndFiveNamesToARow) {
+  for (const ListingCase& c : kListingCases) {
+    SCOPED_TRACE(std::string("CurrentPath \"") + c.path + "\"");
+    Restart();
+    ListInPopup(c.path);
+    const ScreenImage& screen = console.ScreenBuffer;
+    EXPECT_EQ(WindowRow(screen, 1), Padded(c.header));
+    EXPECT_EQ(WindowRow(screen, 2), Padded(""));
+    EXPECT_EQ(WindowRow(screen, 3), Padded(""));
+    int row = 4;
+    for (const auto& names : c.name_rows) EXPECT_EQ(WindowRow(screen, row++), NameRow(names));
+    EXPECT_EQ(WindowRow(screen, row), Padded("")) << "nothing after the last name";
+    // The listing ends its last row: the cursor waits at the start of the next.
+    EXPECT_EQ(CursorRow(), row);
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(LastIoResult(), 0) << "the search leaves no code";
+    ClosePopup();
+  }
+}
+
+TEST_F(DirectoryListingTest, SixFilesFillOneRowAndStartAnother) {
+  ListInPopup("*.*");
+  // Five fields of 12 and four separators: 72 of the window's 74 columns.
+  EXPECT_EQ(Row(9, kLeft, kRight),
+            "ABCDEFGH.CFG : b.cfg        : c.txt        : d            : e.cfg         ");
+  EXPECT_EQ(Row(10, kLeft, kRight), Padded("f.dat"));
+  std::string white_on_blue;
+  for (int column = kLeft; column <= kRight; ++column) white_on_blue += "1F";
+  EXPECT_EQ(Attributes(9, kLeft, kRight), white_on_blue);
+}
+
+TEST_F(DirectoryListingTest, LongAndUnprintableNamesAreShownWhole) {
+  fs::create_directory("odd");
+  Touch("odd/a_long_configuration.cfg");
+  Touch("odd/bell\anew\nline.cfg");
+  Touch("odd/x.cfg");
+  ListInPopup("odd\\");
+  // A name longer than its field is written whole; the next follows its separator.
+  EXPECT_EQ(Row(9, kLeft, kRight),
+            Padded("a_long_configuration.cfg : bell?new?line.cfg : x.cfg"));
+  EXPECT_EQ(display.rings, 0) << "a BEL in a file name does not ring";
+}
+
+TEST_F(DirectoryListingTest, FullWindowScrollsAndKeepsTheLastRows) {
+  fs::create_directory("many");
+  for (int i = 0; i < 70; ++i) {
+    std::string name = "f" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    Touch(fs::path("many") / name);
+  }
+  ListInPopup("many\\");
+  // 3 + 14 rows and the row end scrolled 3 rows off the 15-row window.
+  EXPECT_EQ(Row(kTop + 13, kLeft, kRight), NameRow({"f65", "f66", "f67", "f68", "f69"}));
+  EXPECT_EQ(Row(kTop, kLeft, kRight), NameRow({"f00", "f01", "f02", "f03", "f04"}));
+  EXPECT_EQ(Row(kTop + 14, kLeft, kRight), Padded(""));
+}
+
+class DirectoryCommandTest : public DirectoryListingTest {
+ protected:
+  // Runs F3 on typed text and one final key for "Press Any Key...". The
+  // screen the user last saw is what the display was shown before that key.
+  void RunCommand(std::string_view typed) {
+    display.Type(typed).Key('x');
+    editor.CurrentPath = "unchanged";
+    DirectoryCommand();
+    EXPECT_EQ(display.KeysLeft(), 0u);
+    EXPECT_EQ(popups.PopupLevel, 0);
+  }
+};
+
+struct CommandCase {
+  const char* typed;  // what the user types, Enter as \r and Esc as \x1B
+  std::string current_path;
+  std::vector<std::string> first_names;
+};
+
+const std::string k39 = "abcdefghijklmnopqrstuvwxyz0123456789ABC";
+
+const CommandCase kCommandCases[] = {
+    {"\r", "*.*", kAllTopFiles},
+    {"sub\r*.TXT\r", "sub\\*.TXT", {"TWO.TXT", "one.txt"}},
+    {"sub\\\r*.TXT\r", "sub\\*.TXT", {"TWO.TXT", "one.txt"}},
+    {"sub/\r*.cfg\r", "sub/*.cfg", {"three.cfg"}},
+    {"sub\r\r", "sub\\*.*", {"TWO.TXT", "one.txt", "three.cfg"}},
+    {"sub\r\x1B", "sub\\*.*", {"TWO.TXT", "one.txt", "three.cfg"}},
+    {"sub\r*.txt?\r", "sub\\*.txt", {"TWO.TXT", "one.txt"}},
+    {"sub\rx\bt*\r", "sub\\t*", {"TWO.TXT", "three.cfg"}},
+    {"nowhere\r\r", "nowhere\\*.*", {}},
+    // 39 characters are kept and "\" fills CurrentPath; "*.*" is cut off,
+    // and the listing puts it back on the pattern it searches.
+    {"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFG\r\r", k39 + "\\", {}},
+};
+
+TEST_F(DirectoryCommandTest, PathAndSearchStringMakeThePattern) {
+  for (const CommandCase& c : kCommandCases) {
+    SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+    Restart();
+    RunCommand(c.typed);
+    EXPECT_EQ(editor.CurrentPath.str(), c.current_path);
+    std::string searched = c.current_path;
+    if (searched.back() == '\\') searched += "*.*";
+    EXPECT_EQ(WindowRow(display.presented, 1), Padded("Directory : " + searched));
+    EXPECT_EQ(WindowRow(display.presented, 4),
+              c.first_names.empty() ? Padded("") : NameRow(c.first_names));
+  }
+}
+
+TEST_F(DirectoryCommandTest, PopupAsksAndWaitsAfterTheListing) {
+  display.Type("sub");
+  EXPECT_THROW(DirectoryCommand(), ScriptExhausted);
+  EXPECT_EQ(Row(5, 3, 78), "\xC9" + std::string(kWidth, '\xCD') + "\xBB");
+  EXPECT_EQ(Row(21, 3, 78), "\xC8" + std::string(kWidth, '\xCD') + "\xBC");
+  EXPECT_EQ(Attributes(5, 3, 3), "1E");
+  EXPECT_EQ(Row(6, kLeft, kRight), Padded("Enter Path: sub"));
+
+  Restart();
+  display.Type("sub\r");
+  EXPECT_THROW(DirectoryCommand(), ScriptExhausted);
+  EXPECT_EQ(Row(7, kLeft, kRight), Padded("Enter Search String,(ei: *.CFG): "));
+
+  Restart();
+  display.Type("sub\r*.TXT\r");
+  EXPECT_THROW(DirectoryCommand(), ScriptExhausted);
+  EXPECT_EQ(Row(6, kLeft, kRight), Padded("Directory : sub\\*.TXT"));
+  EXPECT_EQ(Row(9, kLeft, kRight), NameRow({"TWO.TXT", "one.txt"}));
+  EXPECT_EQ(Row(10, kLeft, kRight), Padded(""));
+  EXPECT_EQ(Row(11, kLeft, kRight), Padded("Press Any Key..."));
+}
+
+TEST_F(DirectoryCommandTest, EscAtThePathClosesAtOnce) {
+  const ScreenImage before = console.ScreenBuffer;
+  editor.CurrentPath = "unchanged";
+  display.Type("sub\x1B");
+  DirectoryCommand();
+  EXPECT_EQ(display.KeysLeft(), 0u) << "no listing and no key prompt";
+  EXPECT_EQ(editor.CurrentPath, "unchanged");
+  EXPECT_EQ(popups.PopupLevel, 0);
+  EXPECT_TRUE(console.ScreenBuffer == before);
+}
+
+TEST_F(DirectoryCommandTest, AnExtendedKeyLeavesItsScanCode) {
+  display.Key(kKeyEnter).Press(scan::kPgDn);
+  DirectoryCommand();
+  EXPECT_EQ(editor.LastKey, 0);
+  EXPECT_EQ(ReadKeyCode(), scan::kPgDn);
+}
+
+TEST_F(DirectoryCommandTest, DrivePrefixAndBackslashesNameAHostDirectory) {
+  std::string dos_path = "C:" + (scratch.path() / "sub").string();
+  for (char& c : dos_path) {
+    if (c == '/') c = '\\';
+  }
+  if (dos_path.size() > 39) GTEST_SKIP() << "the temporary directory's path is too long to type";
+  RunCommand(dos_path + "\r*.txt\r");
+  EXPECT_EQ(WindowRow(display.presented, 1), Padded("Directory : " + dos_path + "\\*.txt"));
+  EXPECT_EQ(WindowRow(display.presented, 4), NameRow({"TWO.TXT", "one.txt"}));
+}
+
+}  // namespace
