@@ -1,0 +1,77 @@
+// LogPrinterMain: the whole run of logprint, from opening the log to the
+// completion message.
+#include <new>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include "common/console.h"
+#include "common/io_error.h"
+#include "common/program_stop.h"
+#include "logprint/logprint.h"
+
+LogState log_state;
+
+namespace {
+
+// The log's size in bytes when the host knows it (a regular file), else 0;
+// the streams then grow as the log is read.
+std::uint64_t LogSize(const ByteFile& log) {
+  struct stat info {};
+  if (log.fd < 0 || fstat(log.fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+void ReportLogMissing() {
+  WriteLine();
+  StopOnIoError();
+  WriteText("DOODLIX.LOG Does not Exist!");
+  StopOnIoError();
+  StopProgram(0);
+}
+
+}  // namespace
+
+void OpenLog() {
+  AssignFile(log_state.LogFile, kLogFileName);
+  OpenByteFile(log_state.LogFile);
+  ReportIoError();
+  // Every failure to open means the log is missing, whatever its code.
+  if (io_errors.IoErrorFlag) ReportLogMissing();
+}
+
+void AllocateLogBuffers(std::uint64_t log_size) {
+  // Either side may hold the whole log. Reserving does not touch the memory,
+  // so only what the log fills counts against the machine.
+  const auto size = static_cast<std::size_t>(log_size);
+  log_state.LocalStream.reserve(size);
+  log_state.RemoteStream.reserve(size);
+  log_state.WorkBuffer.reserve(size);
+}
+
+void FreeLogBuffers() {
+  std::vector<std::uint8_t>().swap(log_state.LocalStream);
+  log_state.LocalLength = 0;
+  std::vector<std::uint8_t>().swap(log_state.WorkBuffer);
+  std::vector<std::uint8_t>().swap(log_state.RemoteStream);
+  log_state.RemoteLength = 0;
+}
+
+void LogPrinterMain() {
+  OpenLog();
+  try {
+    AllocateLogBuffers(LogSize(log_state.LogFile));
+    ReadLog(log_state.LogFile);
+    CleanStream(log_state.LocalStream, log_state.LocalLength);
+    CleanStream(log_state.RemoteStream, log_state.RemoteLength);
+  } catch (const std::bad_alloc&) {
+    StopWithRuntimeError(dos_code::kOutOfMemory);
+  } catch (const std::length_error&) {
+    StopWithRuntimeError(dos_code::kOutOfMemory);
+  }
+  PrintLog();
+  FreeLogBuffers();
+  WriteLine();
+  StopOnIoError();
+  WriteLine("Log File Completed!");
+  StopOnIoError();
+}

@@ -1,0 +1,151 @@
+// LogPrinterMain: the missing log, completion, and the stops on real failures.
+#include <sys/resource.h>
+
+#include "logprint/log_test_support.h"
+
+namespace {
+
+constexpr std::string_view kMissingMessage = "\r\nDOODLIX.LOG Does not Exist!";
+constexpr std::string_view kCompleted = "\r\nLog File Completed!\r\n";
+
+class LogPrinterMainTest : public LogTest {
+ protected:
+  // Runs the program under an address-space limit and exits with its code.
+  [[noreturn]] void RunWithMemoryLimit(rlim_t bytes) {
+    rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+    RunResult result = Run({"out.prn"});
+    std::_Exit(result.stop ? result.stop->exit_code : 0);
+  }
+};
+
+TEST_F(LogPrinterMainTest, AMissingLogPrintsNothingAndEndsWithCodeZero) {
+  RunResult result = Run({"out.prn"});
+  ASSERT_TRUE(result.stop.has_value());
+  EXPECT_EQ(result.stop->exit_code, 0);
+  EXPECT_EQ(result.console, kMissingMessage);
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "out.prn"));
+}
+
+TEST_F(LogPrinterMainTest, ALogThatIsADirectoryCountsAsMissing) {
+  std::filesystem::create_directory(directory_ / "DOODLIX.LOG");
+  RunResult result = Run({"out.prn"});
+  ASSERT_TRUE(result.stop.has_value());
+  EXPECT_EQ(result.stop->exit_code, 0);
+  EXPECT_EQ(result.console, kMissingMessage);
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "out.prn"));
+}
+
+TEST_F(LogPrinterMainTest, FindsALogWrittenInLowerCase) {
+  MakeLog("", kMorning1988, "doodlix.log");
+  RunResult result = Run({"out.prn"});
+  EXPECT_FALSE(result.stop.has_value());
+  EXPECT_EQ(result.console, kCompleted);
+  EXPECT_EQ(ReadWholeFile(directory_ / "out.prn"),
+            ReadWholeFile(std::filesystem::path(LOGPRINT_TESTDATA) / "empty_log.golden"));
+}
+
+TEST_F(LogPrinterMainTest, OutputFailuresStopWithTheirCode) {
+  struct Case {
+    const char* name;
+    std::string output;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"output in a missing directory", "no_such_dir/out.prn", dos_code::kPathNotFound},
+      {"output on a full disk", "/dev/full", dos_code::kDiskWriteError},
+      {"output that is a directory", ".", dos_code::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartHeadlessConsole(display_);
+    display_.plain_output.clear();
+    log_state = LogState{};
+    MakeLog("some text\r");
+    RunResult result = Run({c.output});
+    ASSERT_TRUE(result.stop.has_value());
+    EXPECT_EQ(result.stop->exit_code, c.exit_code);
+    EXPECT_TRUE(result.stop->to_stderr);
+    EXPECT_TRUE(result.stop->message.starts_with("Runtime error " + std::to_string(c.exit_code)));
+    EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
+    if (log_state.OutputFile.fd >= 0) close(log_state.OutputFile.fd);
+  }
+}
+
+TEST_F(LogPrinterMainTest, AnOutputNameTooLongToHoldIsNotCutShort) {
+  // Cut to the 79 characters a file name holds, the name would denote
+  // another file; the run stops instead and creates nothing.
+  std::filesystem::create_directory(directory_ / std::string(70, 'd'));
+  MakeLog("text");
+  RunResult result = Run({std::string(70, 'd') + "/" + std::string(9, 'f') + ".prn"});
+  ASSERT_TRUE(result.stop.has_value());
+  EXPECT_EQ(result.stop->exit_code, dos_code::kPathNotFound);
+  EXPECT_TRUE(std::filesystem::is_empty(directory_ / std::string(70, 'd')));
+}
+
+TEST_F(LogPrinterMainTest, AReadFailureStopsBeforeTheOutputIsTouched) {
+  // Reading this process's memory file at offset 0 fails with an I/O error.
+  std::filesystem::create_symlink("/proc/self/mem", directory_ / "DOODLIX.LOG");
+  WriteWholeFile(directory_ / "out.prn", "an earlier printout");
+  RunResult result = Run({"out.prn"});
+  ASSERT_TRUE(result.stop.has_value());
+  EXPECT_EQ(result.stop->exit_code, dos_code::kDiskReadError);
+  EXPECT_EQ(result.stop->message, "Runtime error 100: Disk read error.");
+  EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(directory_ / "out.prn"), "an earlier printout");
+}
+
+TEST_F(LogPrinterMainTest, WhatWasWrittenBeforeAFailureStaysWritten) {
+  // A disk of 64 KiB cannot take the printout of a 200 KiB log: the stop
+  // comes at the write that overflows, with the part before it on disk.
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+  std::filesystem::path disk = directory_ / "small_disk";
+  std::filesystem::create_directory(disk);
+  std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  MakeLog(std::string(200 * 1024, 'x'));
+  RunResult result = Run({"small_disk/out.prn"});
+  // A stopped program leaves its output to the system to close.
+  if (log_state.OutputFile.fd >= 0) close(log_state.OutputFile.fd);
+  std::string written = ReadWholeFile(disk / "out.prn");
+  std::system(("umount '" + disk.string() + "'").c_str());
+  ASSERT_TRUE(result.stop.has_value());
+  EXPECT_EQ(result.stop->exit_code, dos_code::kDiskWriteError);
+  EXPECT_GT(written.size(), 0u);
+  EXPECT_TRUE(written.starts_with(
+      "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n"));
+  EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
+}
+
+TEST_F(LogPrinterMainTest, CompletesWithTheMessageAndFreesTheBuffers) {
+  MakeLog("abc" + Bytes({128 + 'd'}));
+  RunResult result = Run({"out.prn"});
+  EXPECT_FALSE(result.stop.has_value());
+  EXPECT_EQ(result.console, kCompleted);
+  EXPECT_EQ(log_state.LocalStream.capacity(), 0u);
+  EXPECT_EQ(log_state.RemoteStream.capacity(), 0u);
+  EXPECT_EQ(log_state.WorkBuffer.capacity(), 0u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LOGPRINT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LOGPRINT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_F(LogPrinterMainTest, RunningOutOfMemoryStopsWithError203) {
+#ifdef LOGPRINT_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+  // A sparse log of 64 GiB under a 1 GiB address-space limit, in a child.
+  std::filesystem::path log = directory_ / "DOODLIX.LOG";
+  WriteWholeFile(log, "");
+  std::filesystem::resize_file(log, std::uintmax_t{64} << 30);
+  EXPECT_EXIT(RunWithMemoryLimit(rlim_t{1} << 30),
+              testing::ExitedWithCode(dos_code::kOutOfMemory), "");
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Test fixture for logprint: a private current directory holding a log with
+// a known time stamp, a headless console and reset program state.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "common/dos.h"
+#include "common/headless_display.h"
+#include "common/program_stop.h"
+#include "logprint/logprint.h"
+
+// A calendar time, read in UTC (the fixture sets TZ so local time is UTC).
+struct LogClock {
+  int year, month, day, hour, minute, second;
+};
+inline constexpr LogClock kMorning1988{1988, 3, 6, 9, 5, 0};
+inline constexpr LogClock kAfternoon1994{1994, 11, 23, 14, 37, 58};
+
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string text;
+  for (int value : values) text.push_back(static_cast<char>(value));
+  return text;
+}
+
+inline std::string StreamText(const std::vector<std::uint8_t>& stream) {
+  return std::string(stream.begin(), stream.end());
+}
+
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What a run of LogPrinterMain ended with: nothing (it returned) or a stop.
+struct RunResult {
+  std::optional<ProgramStop> stop;
+  std::string console;  // the plain lines written to standard output
+};
+
+class LogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    original_directory_ = std::filesystem::current_path();
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("logprint_test_" + std::to_string(getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+    std::filesystem::current_path(directory_);
+    log_state = LogState{};
+    StartHeadlessConsole(display_);
+    const char* program_only[] = {"logprint"};
+    SetArguments(1, program_only);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(original_directory_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  // Writes the log under the given name with its last-write time set.
+  void MakeLog(const std::string& bytes, LogClock clock = kMorning1988,
+               const std::string& name = "DOODLIX.LOG") {
+    WriteWholeFile(directory_ / name, bytes);
+    SetLastWrite(directory_ / name, clock);
+  }
+  static void SetLastWrite(const std::filesystem::path& path, LogClock clock) {
+    std::tm parts{};
+    parts.tm_year = clock.year - 1900;
+    parts.tm_mon = clock.month - 1;
+    parts.tm_mday = clock.day;
+    parts.tm_hour = clock.hour;
+    parts.tm_min = clock.minute;
+    parts.tm_sec = clock.second;
+    timespec times[2] = {{timegm(&parts), 0}, {timegm(&parts), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+
+  // Runs the program with the given command line after the program name.
+  RunResult Run(std::vector<std::string> words = {}) {
+    words.insert(words.begin(), "logprint");
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    SetArguments(static_cast<int>(argv.size()), argv.data());
+    display_.plain_output.clear();
+    RunResult result;
+    try {
+      LogPrinterMain();
+    } catch (const ProgramStop& stop) {
+      result.stop = stop;
+    }
+    result.console = display_.plain_output;
+    return result;
+  }
+
+  std::filesystem::path directory_;
+  HeadlessDisplay display_;
+
+ private:
+  std::filesystem::path original_directory_;
+};
