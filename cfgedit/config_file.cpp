@@ -1,0 +1,73 @@
+// The configuration file: 17 DOS text lines, the connection type stored as one
+// letter and the sound switch as one digit, every other setting as its text.
+#include "cfgedit/cfgedit.h"
+
+namespace {
+
+constexpr std::string_view kProductLine = "DOODLIX";
+constexpr std::string_view kFormatLine = "1.0";
+constexpr int kConnectionSetting = 1;
+constexpr int kSoundSetting = kSettingCount;
+
+// The stored codes of the two coded settings; the last entry of each table is
+// what every other value is written as and every other line is read as.
+struct Code {
+  std::string_view value, line;
+};
+constexpr Code kConnectionCodes[] = {
+    {"Direct", "D"}, {"Host", "H"}, {"Alone", "A"}, {"Caller", "C"}};
+constexpr Code kSoundCodes[] = {{"Yes", "1"}, {"No", "0"}};
+
+template <std::size_t N>
+std::string_view LineForValue(const Code (&codes)[N], std::string_view value) {
+  for (const Code& code : codes) {
+    if (code.value == value) return code.line;
+  }
+  return codes[N - 1].line;
+}
+
+template <std::size_t N>
+std::string_view ValueForLine(const Code (&codes)[N], std::string_view line) {
+  for (const Code& code : codes) {
+    if (code.line == line) return code.value;
+  }
+  return codes[N - 1].value;
+}
+
+void WriteFileLine(TextFile& file, std::string_view text) {
+  WriteToFile(file, text);
+  EndFileLine(file);
+}
+
+}  // namespace
+
+// Failures stay pending for the caller, which writes, commits and only then
+// looks at the result (the save command).
+void WriteConfigLines(TextFile& file) {
+  WriteFileLine(file, kProductLine);
+  WriteFileLine(file, kFormatLine);
+  WriteFileLine(file, LineForValue(kConnectionCodes, editor.SettingValues[kConnectionSetting].view()));
+  for (int k = kConnectionSetting + 1; k < kSoundSetting; ++k) {
+    WriteFileLine(file, editor.SettingValues[k].view());
+  }
+  WriteFileLine(file, LineForValue(kSoundCodes, editor.SettingValues[kSoundSetting].view()));
+}
+
+void ReadConfigLines(TextFile& file) {
+  BoundedString<20> line;
+  for (int header = 0; header < 2; ++header) {
+    ReadTextLine(file, line);
+    StopOnIoError();
+  }
+  for (int k = 1; k <= kSettingCount; ++k) {
+    ReadTextLine(file, line);
+    StopOnIoError();
+    if (k == kConnectionSetting) {
+      editor.SettingValues[k] = ValueForLine(kConnectionCodes, line.view());
+    } else if (k == kSoundSetting) {
+      editor.SettingValues[k] = ValueForLine(kSoundCodes, line.view());
+    } else {
+      editor.SettingValues[k] = line;
+    }
+  }
+}
