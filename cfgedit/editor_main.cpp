@@ -1,0 +1,108 @@
+// The program entry of cfgedit: take the screen, set the defaults, paint the
+// main screen, load a configuration named on the command line, run the
+// command loop, offer to save, give the user's screen back and say goodbye.
+#include "cfgedit/cfgedit.h"
+#include "common/console.h"
+#include "common/dos.h"
+#include "popup/popup.h"
+
+namespace {
+
+constexpr std::string_view kProgramDate = "05/05/88";
+constexpr std::string_view kProgramVersion = "1.00";
+constexpr int kDateColumn = 2, kVersionColumn = 75, kHeaderRow = 2;
+
+// The save question: a red one-line pop-up framed in yellow over rows 7 to 9.
+constexpr int kQuestionLeft = 26, kQuestionRow = 8, kQuestionRight = 56;
+constexpr int kQuestionText = 0, kQuestionBackground = 4, kQuestionFrameStyle = 1, kQuestionFrame = 14;
+constexpr std::string_view kSaveQuestion = " Save Latest Changes [Y/N]? ";
+
+constexpr std::string_view kUpdatedFilesTitle = "Updated Files:";
+constexpr int kUpdatedNameWidth = 8;
+constexpr std::string_view kUpdatedNameSeparator = " : ";
+constexpr std::string_view kClosingLine = "<< Configure Editor Done >>, Now RUN \"Doodlix\"!";
+
+std::uint8_t UpperCase(std::uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+}
+
+void StartUp() {
+  InitPopups();
+  editor.AutoLoadPending = ArgumentCount() >= 1;
+  ResetSettings();
+  BuildLines();
+  editor.UpdatedCount = 0;
+  editor.ConfigFileName.Clear();
+  for (int i = 1; i <= kUpdatedFilesCapacity; ++i) editor.UpdatedFiles[i] = " ";
+  editor.UserScreen = console.ScreenBuffer;
+  editor.UserCursorColumn = CursorColumn();
+  editor.UserCursorRow = CursorRow();
+  editor.UserTextMode = console.StartTextMode;
+  ShowCursor();
+  SetTextColour(7);
+  SetBackground(0);
+  editor.Modified = false;
+  editor.CurrentSetting = 1;
+  TakeScreen();
+  SetWindow(1, 1, kScreenColumns, kScreenRows);
+  ClearWindow();
+  PaintMainScreen();
+  if (editor.AutoLoadPending) LoadConfig();
+}
+
+void AskToSave() {
+  OpenPopup(kQuestionLeft, kQuestionRow, kQuestionRight, kQuestionRow, kQuestionText, kQuestionBackground,
+            kQuestionFrameStyle, kQuestionFrame);
+  WriteText(kSaveQuestion);
+  ReadKeyInto(editor.LastKey);
+  ClosePopup();
+  if (UpperCase(editor.LastKey) == 'Y') SaveConfig();
+}
+
+// The command loop until the user quits and either declines to save or the
+// save ends in a way that lets the program end (the key it left in LastKey).
+void RunUntilQuit() {
+  for (;;) {
+    CommandLoop();
+    if (!editor.Modified) return;
+    AskToSave();
+    const std::uint8_t answer = UpperCase(editor.LastKey);
+    if (answer == 'Y' || answer == 'N' || !editor.Modified) return;
+  }
+}
+
+void WriteClosingLines() {
+  if (editor.UpdatedCount != 0) {
+    WriteLine(kUpdatedFilesTitle);
+    for (int i = 1; i <= editor.UpdatedCount; ++i) {
+      WriteText(editor.UpdatedFiles[i].view(), kUpdatedNameWidth);
+      WriteText(kUpdatedNameSeparator);
+    }
+    WriteLine();
+  }
+  WriteLine(kClosingLine);
+}
+
+void Exit() {
+  SetTextMode(editor.UserTextMode);
+  console.ScreenBuffer = editor.UserScreen;
+  MoveCursor(editor.UserCursorColumn, editor.UserCursorRow);
+  GiveBackScreen();
+  WriteClosingLines();
+}
+
+}  // namespace
+
+void PaintMainScreen() {
+  console.ScreenBuffer = MainScreenImage;
+  MoveCursor(kDateColumn, kHeaderRow);
+  WriteText(kProgramDate);
+  MoveCursor(kVersionColumn, kHeaderRow);
+  WriteText(kProgramVersion);
+}
+
+void EditorMain() {
+  StartUp();
+  RunUntilQuit();
+  Exit();
+}

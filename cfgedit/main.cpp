@@ -1,0 +1,25 @@
+// cfgedit: the configuration editor for Doodlix.
+#include <cstdio>
+#include <cstring>
+
+#include "cfgedit/cfgedit.h"
+#include "common/program.h"
+
+namespace {
+
+constexpr const char* kUsage = "Usage: cfgedit [NAME[.cfg]]  edit the Doodlix configuration NAME.cfg\n";
+constexpr const char* kVersion = "cfgedit 1.00\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs(kVersion, stdout);
+    return 0;
+  }
+  return RunProgram(argc, argv, {.needs_terminal = true, .name = "cfgedit"}, EditorMain);
+}
