@@ -1,4 +1,6 @@
 // DOS names on the host: separators, drives, letter case, devices and wildcards.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "common/dos.h"
@@ -68,6 +70,8 @@ class HostPathTest : public DosTest {
 
 TEST_F(HostPathTest, MapsSeparatorsDriveAndCase) {
   const std::string root = scratch.path();
+  std::string dos_root = root;
+  std::replace(dos_root.begin(), dos_root.end(), '/', '\\');
   struct Case {
     std::string name, host;
   };
@@ -83,6 +87,7 @@ TEST_F(HostPathTest, MapsSeparatorsDriveAndCase) {
       {"C:TEST.CFG", "test.cfg"},
       {"c:test.cfg", "test.cfg"},
       {"C:" + root + "\\CFG\\new\\phone.CFG", root + "/Cfg/New/Phone.cfg"},
+      {"C:" + dos_root + "\\TEST.CFG", root + "/test.cfg"},
       {"CFG\\", "Cfg/"},
       {"C:", ""},
       {std::string("TEST.CFG\0junk", 13), "test.cfg"},

@@ -356,9 +356,15 @@ void OpenReplacement(TextFile& file) {
   if (stat(target.c_str(), &info) != 0 && errno != ENOENT) {
     return SetIoResult(DosCodeFromErrno(errno));
   }
-  if (S_ISDIR(info.st_mode)) return SetIoResult(dos_code::kAccessDenied);
+  // A file the user may not write stays as it is, as it would with a plain
+  // create; renaming over it would sidestep its permissions.
+  bool exists = info.st_mode != 0;
+  bool writable = !exists || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+  if (S_ISDIR(info.st_mode) || !writable) {
+    return SetIoResult(dos_code::kAccessDenied);
+  }
   // A device file or a pipe cannot be renamed over; it is written in place.
-  if (info.st_mode != 0 && !S_ISREG(info.st_mode)) return OpenForWriting(file);
+  if (exists && !S_ISREG(info.st_mode)) return OpenForWriting(file);
   std::string temporary = DirectoryOfPath(target) + "/." + LastPartOfPath(target) + ".XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return SetIoResult(DosCodeForPath(errno, target));

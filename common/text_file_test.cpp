@@ -1,6 +1,7 @@
 // Text files and devices on a scratch directory: DOS lines, exact bytes, codes from real failures, safe replacement.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -573,6 +574,29 @@ TEST_F(ReplacementTest, AReadOnlyDiskDeniesTheReplacement) {
   OpenReplacement(file);
   EXPECT_EQ(LastIoResult(), 5);
   EXPECT_EQ(ReadHostFile("disk/test.cfg"), "old");
+}
+
+TEST_F(ReplacementTest, AFileTheUserMayNotWriteIsNotReplaced) {
+  // Root may write anything, so the attempt runs as an ordinary user.
+  constexpr uid_t kNobody = 65534;
+  chmod(".", 0777);
+  WriteHostFile("locked.cfg", "old");
+  chmod("locked.cfg", 0444);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(99);
+    AssignFile(file, "LOCKED.CFG");
+    OpenReplacement(file);
+    _exit(LastIoResult());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 99) GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(ReadHostFile("locked.cfg"), "old");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"locked.cfg"});
 }
 
 TEST_F(ReplacementTest, ADeviceIsWrittenInPlace) {
