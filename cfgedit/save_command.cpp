@@ -1,0 +1,158 @@
+// F5: save the configuration under a name the user takes or types, with the
+// ".cfg" extension forced and a question before an existing file is replaced.
+//
+// The new file is written beside the old one and renamed over it only once
+// it is complete, so a full disk or a read-only directory leaves the old file
+// and the edits in memory as they were.
+#include "cfgedit/cfgedit.h"
+#include "common/console.h"
+#include "common/io_error.h"
+#include "popup/popup.h"
+
+namespace {
+
+constexpr int kSaveLeft = 20, kSaveTop = 12, kSaveRight = 60, kSaveBottom = 16;
+constexpr int kSaveText = 5, kSaveBackground = 7, kSaveFrameStyle = 2, kSaveFrameColour = 15;
+constexpr std::string_view kSaveTitle = "     <---- Save Configure File ---->";
+constexpr std::string_view kEnterFileName = "Enter FileName: ";
+constexpr std::string_view kOverwriteQuestion = "File is Present on Disk, CONTINUE [Y/N]? ";
+constexpr std::string_view kExtensionWarning = "<<PLEASE Don't Specify an extension>>";
+constexpr std::string_view kExtension = ".cfg";
+constexpr int kNameMaximum = 10;
+constexpr int kWarningPause = 2000;
+// The code shown when a name denotes a device: the editor's files are files.
+constexpr int kDeviceRefused = dos_code::kAccessDenied;
+
+std::uint8_t UpperCase(std::uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+}
+
+// Offers the last name with the cursor on its first character. Returns false
+// when the user left with Esc; otherwise ConfigFileName holds the name to
+// save (taken with Enter, or typed after any other key blanked the offer).
+bool OfferName() {
+  const std::size_t length = editor.ConfigFileName.size();
+  WriteText(editor.ConfigFileName.view());
+  for (std::size_t i = 0; i < length; ++i) WriteText('\b');
+  ReadKeyInto(editor.LastKey);
+  if (editor.LastKey == kKeyEsc) return false;
+  if (editor.LastKey == kKeyEnter) {
+    WriteLine();
+    return true;
+  }
+  for (std::size_t i = 0; i < length; ++i) WriteText(' ');
+  for (std::size_t i = 0; i < length; ++i) WriteText('\b');
+  editor.ConfigFileName = ReadLine(kNameMaximum);
+  return true;
+}
+
+// Asks before an existing, readable file is replaced; LastKey is "Y" when the
+// save may go on. A file that cannot be opened counts as absent.
+void AskBeforeReplacing() {
+  editor.LastKey = 'Y';
+  TextFile existing;
+  AssignFile(existing, editor.ConfigFileName.view());
+  OpenForReading(existing);
+  if (LastIoResult() != 0) return;
+  CloseFile(existing);
+  LastIoResult();
+  WriteText(kOverwriteQuestion);
+  ReadKeyInto(editor.LastKey);
+  editor.LastKey = UpperCase(editor.LastKey);
+}
+
+// Writes the whole file under a temporary name and renames it over the old
+// one; gives 0 or the DOS code of the first step that failed.
+int WriteReplacement() {
+  if (DeviceFromName(editor.ConfigFileName.view()) != DeviceKind::kNone) return kDeviceRefused;
+  TextFile file;
+  AssignFile(file, editor.ConfigFileName.view());
+  OpenReplacement(file);
+  int code = LastIoResult();
+  if (code == 0) {
+    WriteConfigLines(file);
+    code = LastIoResult();
+  }
+  if (code == 0) {
+    CommitReplacement(file);
+    code = LastIoResult();
+  }
+  if (code != 0) {
+    AbandonReplacement(file);
+    LastIoResult();
+  }
+  return code;
+}
+
+// Shows the failure and leaves LastKey at Esc, so that the quit flow goes
+// back to the command loop rather than end with the edits unsaved.
+void ReportSaveFailure(int code) {
+  SetIoResult(code);
+  ReportIoError();
+  ShowIoError();
+  editor.LastKey = kKeyEsc;
+}
+
+// A name already listed is not listed again; beyond ten names further ones
+// are dropped (the file itself is saved).
+void RecordSavedName() {
+  for (int i = 1; i <= editor.UpdatedCount; ++i) {
+    if (editor.SavedBaseName.view() == editor.UpdatedFiles[i].view()) return;
+  }
+  if (editor.UpdatedCount == kUpdatedFilesCapacity) return;
+  ++editor.UpdatedCount;
+  editor.UpdatedFiles[editor.UpdatedCount] = editor.SavedBaseName;
+}
+
+bool IsNoName(const BoundedString<13>& name) { return name.empty() || name == kEscapeMarker; }
+
+// Steps 6 to 9 once a name is known: extension, question, writing.
+void SaveUnderName() {
+  if (IsNoName(editor.ConfigFileName)) {
+    editor.ConfigFileName.Clear();
+    return;
+  }
+  StripExtension(true);
+  editor.SavedBaseName = editor.ConfigFileName;
+  editor.ConfigFileName.Append(kExtension);
+  AskBeforeReplacing();
+  if (editor.LastKey != 'Y') return;
+  const bool was_modified = editor.Modified;
+  editor.Modified = false;
+  const int code = WriteReplacement();
+  if (code != 0) {
+    editor.Modified = was_modified;
+    ReportSaveFailure(code);
+    return;
+  }
+  RecordSavedName();
+}
+
+}  // namespace
+
+void StripExtension(bool warn) {
+  const std::size_t dot = editor.ConfigFileName.view().find('.');
+  if (dot == std::string_view::npos) return;
+  editor.ConfigFileName.Truncate(dot);
+  if (!warn) return;
+  WriteLine(kExtensionWarning);
+  Beep();
+  Pause(kWarningPause);
+}
+
+void SaveConfig() {
+  if (!editor.ConfigFileName.empty()) StripExtension(false);
+  OpenPopup(kSaveLeft, kSaveTop, kSaveRight, kSaveBottom, kSaveText, kSaveBackground, kSaveFrameStyle,
+            kSaveFrameColour);
+  MoveCursor(1, 1);
+  WriteLine(kSaveTitle);
+  WriteText(kEnterFileName);
+  bool have_name = true;
+  if (editor.ConfigFileName.empty()) {
+    editor.ConfigFileName = ReadLine(kNameMaximum);
+  } else {
+    have_name = OfferName();
+  }
+  if (have_name) SaveUnderName();
+  ClosePopup();
+}

@@ -1,0 +1,339 @@
+// The save command: name entry, extension rules, the overwrite question, the
+// keys it leaves in LastKey, the list of saved names and real write failures.
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "cfgedit/editor_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBlankFile =
+    "DOODLIX\r\n1.0\r\nC\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n0\r\n";
+const std::string kOldFile = "DOODLIX\r\n1.0\r\nH\r\nold\r\n";
+
+class SaveCommandTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    StartEditorScreen();
+  }
+  // Runs the command with the keys and checks that it used all of them.
+  void Save(std::string_view keys) {
+    display.Type(keys);
+    SaveConfig();
+    EXPECT_EQ(display.KeysLeft(), 0u);
+    EXPECT_EQ(popups.PopupLevel, 0);
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> Updated() const {
+    std::vector<std::string> names;
+    for (int i = 1; i <= editor.UpdatedCount; ++i) names.push_back(editor.UpdatedFiles[i].str());
+    return names;
+  }
+  // Every file goes, so that each save writes a new one (names are looked up
+  // in any letter case).
+  static void RemoveFiles(const fs::path& directory) {
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      if (entry.is_regular_file()) fs::remove(entry.path());
+    }
+  }
+  ScratchDirectory scratch;
+};
+
+TEST_F(SaveCommandTest, FirstSaveOffersNoName) {
+  EXPECT_THROW(SaveConfig(), ScriptExhausted);
+  EXPECT_EQ(Row(12, 20, 60), "     <---- Save Configure File ---->     ");
+  EXPECT_EQ(Row(13, 20, 60), "Enter FileName: " + std::string(25, ' '));
+  EXPECT_EQ(Attributes(12, 20, 21), "7575");
+  EXPECT_EQ(Row(11, 19, 19), "\xC9");
+  EXPECT_EQ(Row(17, 61, 61), "\xBC");
+  EXPECT_EQ(Attributes(11, 19, 19), "7F");
+  EXPECT_EQ(display.presented_cursor, (CursorState{36, 13, true}));
+}
+
+TEST_F(SaveCommandTest, NewNameIsWrittenAndRecorded) {
+  editor.Modified = true;
+  editor.LastKey = 0;
+  Save("TEST\r");
+  EXPECT_EQ(ReadWholeFile(scratch.path() / "TEST.cfg"), kBlankFile);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"TEST.cfg"})) << "no temporary file is left";
+  EXPECT_EQ(editor.ConfigFileName.view(), "TEST.cfg");
+  EXPECT_EQ(Updated(), (std::vector<std::string>{"TEST"}));
+  EXPECT_FALSE(editor.Modified);
+  EXPECT_EQ(editor.LastKey, 'Y');
+  EXPECT_EQ(display.rings, 0);
+}
+
+TEST_F(SaveCommandTest, OfferedNameStandsWithTheCursorOnItsFirstCharacter) {
+  editor.ConfigFileName = "TEST.cfg";
+  EXPECT_THROW(SaveConfig(), ScriptExhausted);
+  EXPECT_EQ(Row(13, 20, 40), "Enter FileName: TEST ");
+  EXPECT_EQ(display.presented_cursor, (CursorState{36, 13, true}));
+  EXPECT_EQ(editor.ConfigFileName.view(), "TEST") << "offered without its extension";
+}
+
+TEST_F(SaveCommandTest, ExistingFileIsReplacedAfterYes) {
+  WriteWholeFile(scratch.path() / "TEST.cfg", kOldFile);
+  editor.ConfigFileName = "TEST.cfg";
+  editor.Modified = true;
+  display.Key(kKeyEnter);
+  EXPECT_THROW(SaveConfig(), ScriptExhausted);
+  EXPECT_EQ(Row(14, 20, 60), "File is Present on Disk, CONTINUE [Y/N]? ");
+  while (popups.PopupLevel > 0) ClosePopup();
+
+  editor.ConfigFileName = "TEST.cfg";
+  Save("\ry");
+  EXPECT_EQ(ReadWholeFile(scratch.path() / "TEST.cfg"), kBlankFile);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"TEST.cfg"}));
+  EXPECT_EQ(editor.LastKey, 'Y');
+  EXPECT_FALSE(editor.Modified);
+  EXPECT_EQ(Updated(), (std::vector<std::string>{"TEST"}));
+}
+
+// A file written by DOS in another case is the one asked about and replaced.
+TEST_F(SaveCommandTest, ExistingFileInAnotherCaseIsReplaced) {
+  WriteWholeFile(scratch.path() / "MODEM.CFG", kOldFile);
+  Save("modem\ry");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"MODEM.CFG"}));
+  EXPECT_EQ(ReadWholeFile(scratch.path() / "MODEM.CFG"), kBlankFile);
+}
+
+TEST_F(SaveCommandTest, LastKeyAndStateForEachEnding) {
+  struct Case {
+    std::string_view name;
+    std::string_view offered;  // ConfigFileName on entry
+    bool file_exists;
+    std::string_view keys;
+    std::uint8_t last_key;
+    std::string_view file_name_after;
+    bool written;
+  };
+  const Case cases[] = {
+      {"Esc on the offered name", "TEST.cfg", true, "\x1b", kKeyEsc, "TEST", false},
+      {"a letter blanks the offer, then Enter", "TEST.cfg", true, "x\r", 'x', "", false},
+      {"a letter blanks the offer, then Esc", "TEST.cfg", true, "q\x1b", 'q', "", false},
+      {"no offer and an empty name", "", false, "\r", '?', "", false},
+      {"no offer and Esc", "", false, "\x1b", '?', "", false},
+      {"overwrite declined", "TEST.cfg", true, "\rn", 'N', "TEST.cfg", false},
+      {"overwrite answered with Esc", "TEST.cfg", true, "\r\x1b", kKeyEsc, "TEST.cfg", false},
+      {"overwrite answered with Enter", "", true, "TEST\r\r", kKeyEnter, "TEST.cfg", false},
+      {"overwrite accepted", "TEST.cfg", true, "\rY", 'Y', "TEST.cfg", true},
+      {"new file", "", false, "TEST\r", 'Y', "TEST.cfg", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(scratch.path() / "TEST.cfg");
+    if (c.file_exists) WriteWholeFile(scratch.path() / "TEST.cfg", kOldFile);
+    editor.ConfigFileName = c.offered;
+    editor.Modified = true;
+    editor.UpdatedCount = 0;
+    editor.LastKey = '?';
+    Save(c.keys);
+    EXPECT_EQ(editor.LastKey, c.last_key);
+    EXPECT_EQ(editor.ConfigFileName.view(), c.file_name_after);
+    EXPECT_EQ(editor.Modified, !c.written);
+    EXPECT_EQ(editor.UpdatedCount, c.written ? 1 : 0);
+    const fs::path file = scratch.path() / "TEST.cfg";
+    if (c.written) {
+      EXPECT_EQ(ReadWholeFile(file), kBlankFile);
+    } else if (c.file_exists) {
+      EXPECT_EQ(ReadWholeFile(file), kOldFile);
+    } else {
+      EXPECT_FALSE(fs::exists(file));
+    }
+  }
+}
+
+// The key that blanks the offered name is not part of the new one.
+TEST_F(SaveCommandTest, KeyThatBlanksTheOfferIsDropped) {
+  editor.ConfigFileName = "LONGNAME.cfg";
+  Save("xNEW\r");
+  EXPECT_TRUE(fs::exists(scratch.path() / "NEW.cfg"));
+  EXPECT_EQ(ScreenRowText(display.presented, 13, 20, 60), "Enter FileName: NEW" + std::string(22, ' '));
+}
+
+TEST_F(SaveCommandTest, ExtensionRules) {
+  fs::create_directory(scratch.path() / "SUB");
+  struct Case {
+    std::string_view typed;
+    std::string_view file;      // the file written
+    std::string_view recorded;  // its entry in UpdatedFiles
+    bool warned;
+  };
+  const Case cases[] = {
+      {"PHONE.TXT", "PHONE.cfg", "PHONE", true},
+      {"A.B.C", "A.cfg", "A", true},
+      {"ABCDEFGHIJ", "ABCDEFGHIJ.cf", "ABCDEFGH", false},
+      {"SUB.D\\X", "SUB.cfg", "SUB", true},
+      {"SUB/LAN", "SUB/LAN.cfg", "SUB/LAN", false},
+      {"SUB\\DIAL", "SUB/DIAL.cfg", "SUB\\DIAL", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    editor.ConfigFileName.Clear();
+    editor.UpdatedCount = 0;
+    display.rings = 0;
+    display.pauses.clear();
+    Save(std::string(c.typed) + "\r");
+    EXPECT_EQ(ReadWholeFile(scratch.path() / c.file), kBlankFile);
+    ASSERT_EQ(editor.UpdatedCount, 1);
+    EXPECT_EQ(editor.UpdatedFiles[1].view(), c.recorded);
+    EXPECT_EQ(display.rings, c.warned ? 1 : 0);
+    EXPECT_EQ(display.pauses, c.warned ? std::vector<int>{2000} : std::vector<int>{});
+  }
+}
+
+TEST_F(SaveCommandTest, WarningLineStandsInThePopUp) {
+  display.Type("PHONE.TXT\r");
+  EXPECT_NO_THROW(SaveConfig());
+  EXPECT_EQ(ReadWholeFile(scratch.path() / "PHONE.cfg"), kBlankFile);
+  EXPECT_EQ(ScreenRowText(display.presented, 14, 20, 56), "<<PLEASE Don't Specify an extension>>");
+}
+
+TEST_F(SaveCommandTest, StripExtensionCutsAtTheFirstDot) {
+  struct Case {
+    std::string_view before, after;
+  };
+  const Case cases[] = {{"TEST.cfg", "TEST"}, {"A.B.C", "A"}, {".cfg", ""}, {"NODOT", "NODOT"}, {"", ""}};
+  for (const Case& c : cases) {
+    editor.ConfigFileName = c.before;
+    StripExtension(false);
+    EXPECT_EQ(editor.ConfigFileName.view(), c.after) << c.before;
+  }
+  EXPECT_EQ(display.rings, 0);
+  editor.ConfigFileName = "NODOT";
+  StripExtension(true);
+  EXPECT_EQ(display.rings, 0) << "no dot, no warning";
+  EXPECT_TRUE(display.pauses.empty());
+}
+
+TEST_F(SaveCommandTest, UpdatedFilesRules) {
+  fs::create_directory(scratch.path() / "CF");
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> typed;  // one save each, each a new file
+    std::vector<std::string> recorded;
+  };
+  const Case cases[] = {
+      {"same name twice", {"TEST", "TEST"}, {"TEST"}},
+      {"letter case counts", {"test", "TEST"}, {"test", "TEST"}},
+      {"longer than 8 is recorded at each save", {"CF\\NEWNAME", "CF\\NEWNAME"}, {"CF\\NEWNA", "CF\\NEWNA"}},
+      {"the eleventh name is dropped",
+       {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N10", "N11", "N1"},
+       {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.UpdatedCount = 0;
+    for (const std::string& name : c.typed) {
+      editor.ConfigFileName.Clear();
+      RemoveFiles(scratch.path());
+      RemoveFiles(scratch.path() / "CF");
+      Save(name + "\r");
+      std::string host_name = (name + ".cfg").substr(0, 13);
+      std::replace(host_name.begin(), host_name.end(), '\\', '/');
+      EXPECT_EQ(ReadWholeFile(scratch.path() / host_name), kBlankFile) << "saved, listed or not: " << name;
+    }
+    EXPECT_EQ(Updated(), c.recorded);
+  }
+}
+
+// A small file system of its own, mounted for one test (root only, as in CI).
+class TinyFileSystem {
+ public:
+  TinyFileSystem(const fs::path& mount_point, const char* options) : mount_point_(mount_point) {
+    fs::create_directory(mount_point_);
+    mounted_ = mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, options) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~TinyFileSystem() {
+    if (mounted_) umount2(mount_point_.c_str(), MNT_DETACH);
+  }
+  TinyFileSystem(const TinyFileSystem&) = delete;
+  TinyFileSystem& operator=(const TinyFileSystem&) = delete;
+  bool MakeReadOnly() {
+    return mount("tmpfs", mount_point_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  fs::path mount_point_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// A failed save keeps the old file, leaves no temporary file, shows the
+// error, records nothing, keeps Modified and sends the quit flow back.
+class SaveFailureTest : public SaveCommandTest {
+ protected:
+  void ExpectFailedSave(const fs::path& directory, std::string_view message) {
+    editor.Modified = true;
+    editor.ConfigFileName = "OLD.cfg";
+    display.Type("\ry");
+    display.Key('k');  // the key that ShowIoError waits for
+    SaveConfig();
+    EXPECT_EQ(display.KeysLeft(), 0u);
+    EXPECT_EQ(ScreenRowText(display.presented, 9, 25, 24 + static_cast<int>(message.size())), message);
+    EXPECT_EQ(ScreenRowText(display.presented, 10, 25, 52), "Press Any Key to Continue...");
+    EXPECT_EQ(ReadWholeFile(directory / "OLD.cfg"), kOldFile);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(directory)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, (std::vector<std::string>{"OLD.cfg"})) << "no temporary file is left";
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.UpdatedCount, 0);
+    EXPECT_EQ(editor.LastKey, kKeyEsc);
+    EXPECT_EQ(popups.PopupLevel, 0);
+    EXPECT_EQ(dos.PendingIoResult, 0) << "nothing is left to stop the program later";
+  }
+};
+
+TEST_F(SaveFailureTest, FullDiskKeepsTheOldFileAndTheEdits) {
+  const fs::path disk = scratch.path() / "disk";
+  TinyFileSystem tmpfs(disk, "size=4k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << tmpfs.error();
+  WriteWholeFile(disk / "OLD.cfg", kOldFile);
+  fs::current_path(disk);
+  ExpectFailedSave(disk, "Disk write error.");
+  fs::current_path(scratch.path());
+}
+
+TEST_F(SaveFailureTest, ReadOnlyDiskKeepsTheOldFileAndTheEdits) {
+  const fs::path disk = scratch.path() / "disk";
+  TinyFileSystem tmpfs(disk, "size=64k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << tmpfs.error();
+  WriteWholeFile(disk / "OLD.cfg", kOldFile);
+  ASSERT_TRUE(tmpfs.MakeReadOnly()) << std::strerror(errno);
+  fs::current_path(disk);
+  ExpectFailedSave(disk, "File access denied.");
+  fs::current_path(scratch.path());
+}
+
+// The old file's permissions and a symbolic link survive a replacement.
+TEST_F(SaveCommandTest, ReplacementKeepsPermissionsAndLinks) {
+  fs::create_directory(scratch.path() / "real");
+  WriteWholeFile(scratch.path() / "real" / "LINKED.cfg", kOldFile);
+  fs::create_symlink("real/LINKED.cfg", scratch.path() / "LINKED.cfg");
+  WriteWholeFile(scratch.path() / "PRIVATE.cfg", kOldFile);
+  fs::permissions(scratch.path() / "PRIVATE.cfg", fs::perms::owner_read | fs::perms::owner_write);
+  Save("LINKED\ry");
+  editor.ConfigFileName.Clear();
+  Save("PRIVATE\ry");
+  EXPECT_TRUE(fs::is_symlink(scratch.path() / "LINKED.cfg"));
+  EXPECT_EQ(ReadWholeFile(scratch.path() / "real" / "LINKED.cfg"), kBlankFile);
+  EXPECT_EQ(fs::status(scratch.path() / "PRIVATE.cfg").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadWholeFile(scratch.path() / "PRIVATE.cfg"), kBlankFile);
+}
+
+}  // namespace
