@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"backspace_steps_back", 1, 1, 5, 1, "abc\bX", 4, 1, {"abX  "}},
         WriteCase{"backspace_stops_at_left", 2, 1, 6, 1, "\b\bab\b\b\bX", 2, 1, {"Xb   "}},
         WriteCase{"other_controls_are_glyphs", 1, 1, 4, 1, "\x01\x1a\x1b", 4, 1, {"\x01\x1a\x1b "}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WriteCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST_F(ConsoleTest, BellRingsAndDoesNotMoveTheCursor) {
   WriteText("a\ab");
@@ -210,6 +212,7 @@ TEST_F(ConsoleTest, OutputOffTheOwnedScreenReachesTheUserAsPlainText) {
   TakeScreen();
   WriteText("hidden");
   GiveBackScreen();
+  MoveCursor(1, 3);
   WriteText(std::string(82, 'x'));
   EXPECT_EQ(display.plain_output, "Updated Files:\r\n" + std::string(80, 'x') + "\r\nxx");
 }
