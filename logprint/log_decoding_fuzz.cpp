@@ -24,7 +24,7 @@ void Check(bool condition) {
 }
 
 // A cleaned stream holds only 7-bit characters with no editing character left.
-void CheckClean(const std::vector<std::uint8_t>& stream, std::size_t length, std::size_t raw) {
+void CheckClean(const StreamBuffer& stream, std::size_t length, std::size_t raw) {
   Check(length == stream.size());
   Check(length <= 2 * raw);
   for (std::uint8_t c : stream) Check(c < 128 && c != 8 && c != 16);

@@ -40,19 +40,20 @@ void OpenLog() {
 }
 
 void AllocateLogBuffers(std::uint64_t log_size) {
-  // Either side may hold the whole log. Reserving does not touch the memory,
-  // so only what the log fills counts against the machine.
+  // Either side may hold the whole log, and reading writes one byte past the
+  // end of each. Reserving does not touch the memory, so only what the log
+  // fills counts against the machine.
   const auto size = static_cast<std::size_t>(log_size);
-  log_state.LocalStream.reserve(size);
-  log_state.RemoteStream.reserve(size);
+  log_state.LocalStream.reserve(size + 1);
+  log_state.RemoteStream.reserve(size + 1);
   log_state.WorkBuffer.reserve(size);
 }
 
 void FreeLogBuffers() {
-  std::vector<std::uint8_t>().swap(log_state.LocalStream);
+  StreamBuffer().swap(log_state.LocalStream);
   log_state.LocalLength = 0;
-  std::vector<std::uint8_t>().swap(log_state.WorkBuffer);
-  std::vector<std::uint8_t>().swap(log_state.RemoteStream);
+  StreamBuffer().swap(log_state.WorkBuffer);
+  StreamBuffer().swap(log_state.RemoteStream);
   log_state.RemoteLength = 0;
 }
 

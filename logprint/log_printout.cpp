@@ -17,6 +17,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kReturnRow = "\r\r\n";
 constexpr std::string_view kFeedRow = "\n\r\n";
 constexpr std::string_view kFormFeedRow = "\f\r\n";
+// All that follows the last character of a printed line: kLineEnd,
+// kReturnRow and kFeedRow.
+constexpr std::string_view kAfterLine = "\r\n\r\r\n\n\r\n";
 
 // The automatic test after a statement to the output. A write to the printer
 // fails when the spooler has gone away; closing it first reaps the spooler
@@ -52,16 +55,13 @@ void PrintLine(std::string_view line) {
     WriteStatement(kFeedRow);
     return;
   }
-  TextFile& out = log_state.OutputFile;
-  WriteToFile(out, line);
-  WriteToFile(out, kLineEnd);
-  WriteToFile(out, kReturnRow);
-  WriteStatement(kFeedRow);
+  WriteToFile(log_state.OutputFile, line);
+  WriteStatement(kAfterLine);
 }
 
 // The stream cut into pieces of 80 bytes, the last holding what remains;
 // the CR LF pairs that cleaning added count like any other byte.
-void PrintStreamLines(const std::vector<std::uint8_t>& stream, std::size_t length) {
+void PrintStreamLines(const StreamBuffer& stream, std::size_t length) {
   const std::size_t count = std::min(length, stream.size());
   const char* bytes = reinterpret_cast<const char*>(stream.data());
   for (std::size_t start = 0; start < count; start += kPrintedLineWidth) {
@@ -72,8 +72,8 @@ void PrintStreamLines(const std::vector<std::uint8_t>& stream, std::size_t lengt
 
 }  // namespace
 
-void PrintSection(const DateTime& time, std::string_view title,
-                  const std::vector<std::uint8_t>& stream, std::size_t length) {
+void PrintSection(const DateTime& time, std::string_view title, const StreamBuffer& stream,
+                  std::size_t length) {
   // Row 1 is three statements; the seconds are never printed.
   WriteStatement("Time: " + std::to_string(time.Hour) + ":" + std::to_string(time.Minute));
   WriteStatement(kLogTitle);

@@ -35,7 +35,7 @@ inline std::string Bytes(std::initializer_list<int> values) {
   return text;
 }
 
-inline std::string StreamText(const std::vector<std::uint8_t>& stream) {
+inline std::string StreamText(const StreamBuffer& stream) {
   return std::string(stream.begin(), stream.end());
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/bounded_string.h"
@@ -17,17 +19,40 @@ inline constexpr std::string_view kDefaultOutput = "LPT1";
 // One printed line of a stream holds at most this many bytes.
 inline constexpr std::size_t kPrintedLineWidth = 80;
 
+// An allocator whose growing leaves new bytes uninitialised: a stream's
+// bytes are always written right after it grows, and a log of many megabytes
+// then costs no extra pass to zero them, nor memory for room never written.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+using StreamBuffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
 struct LogState {
   ByteFile LogFile;
   // The raw characters of each side (bit 7 removed), and after cleaning the
   // clean characters. The streams grow with the log, so a side of any length
   // that fits in memory is held whole. Invariant: LocalLength ==
   // LocalStream.size() and RemoteLength == RemoteStream.size().
-  std::vector<std::uint8_t> LocalStream, RemoteStream;
+  StreamBuffer LocalStream, RemoteStream;
   std::size_t LocalLength = 0, RemoteLength = 0;
   // One stream at a time is cleaned into it; it has room for twice the
   // stream, since every carriage return gains a line feed.
-  std::vector<std::uint8_t> WorkBuffer;
+  StreamBuffer WorkBuffer;
   // The log's packed last-write date and time (FileTimeStamp).
   std::uint32_t LogTime = 0;
   TextFile OutputFile;
@@ -53,14 +78,14 @@ void FreeLogBuffers();
 // (clear) and the remote (set) stream, takes LogTime and closes the log. A
 // failed read is not tested here: its code stays pending.
 void ReadLog(ByteFile& log);
-// Appends one byte of the log to the stream of its side.
-void SplitLogByte(std::uint8_t byte);
+// Appends bytes of the log to the streams of their sides.
+void SplitLogBytes(const std::uint8_t* bytes, std::size_t count);
 
 // stream_cleaning.cpp
 // Applies the editing characters of the log to one stream through WorkBuffer:
 // Backspace (8) removes the last cleaned character, carriage return (13) and
 // Ctrl-P (16) become CR LF. Replaces the stream and its length with the result.
-void CleanStream(std::vector<std::uint8_t>& stream, std::size_t& length);
+void CleanStream(StreamBuffer& stream, std::size_t& length);
 
 // log_printout.cpp
 // Opens OutputFile (the first argument, or the printer), writes the local and
@@ -68,5 +93,5 @@ void CleanStream(std::vector<std::uint8_t>& stream, std::size_t& length);
 void PrintLog();
 // Writes one section: the header rows with the log's time, the stream's
 // printed lines (none for an empty stream), the form feed row.
-void PrintSection(const DateTime& time, std::string_view title,
-                  const std::vector<std::uint8_t>& stream, std::size_t length);
+void PrintSection(const DateTime& time, std::string_view title, const StreamBuffer& stream,
+                  std::size_t length);

@@ -4,7 +4,7 @@
 namespace {
 
 std::string Clean(const std::string& raw) {
-  std::vector<std::uint8_t> stream(raw.begin(), raw.end());
+  StreamBuffer stream(raw.begin(), raw.end());
   std::size_t length = stream.size();
   CleanStream(stream, length);
   EXPECT_EQ(length, stream.size());
