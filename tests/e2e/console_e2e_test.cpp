@@ -1,0 +1,301 @@
+// The console on a real terminal: console_demo driven through tmux.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/colour_map.h"
+#include "common/glyph_table.h"
+#include "tests/harness/tmux_session.h"
+
+namespace {
+
+constexpr const char* kDemo = CONSOLE_DEMO;
+
+class ConsoleE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // Starts the demo and waits for its first frame.
+  std::unique_ptr<TmuxSession> StartDemo(TmuxSession::Options options = {}, std::vector<std::string> arguments = {}) {
+    std::vector<std::string> command = {kDemo};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    auto session = std::make_unique<TmuxSession>(command, options);
+    EXPECT_TRUE(session->Started()) << session->Error();
+    EXPECT_TRUE(session->WaitForText("Keys read: 0")) << session->Text();
+    return session;
+  }
+
+  // Sends keys and waits until the demo has read one more key; gives what it showed.
+  std::string KeyCodes(TmuxSession& session, int keys_read_after) {
+    EXPECT_TRUE(session.WaitForText("Keys read: " + std::to_string(keys_read_after) + " "))
+        << "the key did not arrive:\n" << session.Text();
+    const std::vector<std::string> lines = session.Lines();
+    std::string shown = lines.size() >= 24 ? lines[23] : "";
+    shown = shown.substr(0, shown.find_last_not_of(' ') + 1);
+    return shown;
+  }
+
+  void ExpectRestored(TmuxSession& session) {
+    EXPECT_FALSE(session.AlternateScreen()) << "left in the alternate screen";
+    EXPECT_TRUE(session.CursorNow().visible) << "left with the cursor hidden";
+  }
+};
+
+TEST_F(ConsoleE2eTest, ShowsAll256Glyphs) {
+  auto session = StartDemo();
+  const std::vector<std::string> lines = session->Lines();
+  ASSERT_GE(lines.size(), 10u);
+  for (int row = 0; row < 8; ++row) {
+    std::string expected = " ";
+    for (int column = 0; column < 32; ++column) expected += GlyphUtf8(static_cast<std::uint8_t>(row * 32 + column));
+    EXPECT_EQ(lines[static_cast<std::size_t>(2 + row)].substr(0, expected.size()), expected) << "glyph row " << row;
+  }
+  EXPECT_NE(lines[2].find("\u263A\u263B\u2665"), std::string::npos);  // 1, 2 and 3 as a PC shows them
+  EXPECT_NE(lines[11].find("\u2554\u2550\u2550"), std::string::npos) << "the double frame";
+}
+
+TEST_F(ConsoleE2eTest, ShowsEveryColourPairInAnsiOrder) {
+  auto session = StartDemo();
+  const auto cells = session->Cells();
+  ASSERT_GE(cells.size(), 10u);
+  for (int background = 0; background < 8; ++background) {
+    for (int foreground = 0; foreground < 16; ++foreground) {
+      const TmuxSession::Cell& cell = cells[static_cast<std::size_t>(2 + background)][static_cast<std::size_t>(39 + foreground)];
+      EXPECT_EQ(cell.foreground, AnsiColour(foreground)) << foreground << " on " << background;
+      EXPECT_EQ(cell.background, AnsiColour(background)) << foreground << " on " << background;
+      EXPECT_FALSE(cell.bold || cell.reverse);
+    }
+  }
+  // Spot checks with the numbers written out: PC blue is ANSI 4, PC red ANSI 1.
+  EXPECT_EQ(session->CellAt(41, 3).foreground, 4);
+  EXPECT_EQ(session->CellAt(44, 3).foreground, 1);
+  EXPECT_EQ(session->CellAt(54, 6).foreground, 11);  // yellow on cyan, the highlight bar's colours
+  EXPECT_EQ(session->CellAt(54, 6).background, 6);
+}
+
+TEST_F(ConsoleE2eTest, EightColoursShowBrightForegroundsAsBold) {
+  TmuxSession::Options options;
+  options.term = "screen";
+  auto session = StartDemo(options);
+  const TmuxSession::Cell yellow_on_cyan = session->CellAt(54, 6);
+  EXPECT_EQ(yellow_on_cyan.foreground, 3);
+  EXPECT_EQ(yellow_on_cyan.background, 6);
+  EXPECT_TRUE(yellow_on_cyan.bold);
+  const TmuxSession::Cell brown_on_cyan = session->CellAt(46, 6);
+  EXPECT_EQ(brown_on_cyan.foreground, 3);
+  EXPECT_FALSE(brown_on_cyan.bold);
+}
+
+TEST_F(ConsoleE2eTest, NoColorDrawsWithReverseAndBold) {
+  TmuxSession::Options options;
+  options.environment = {{"NO_COLOR", "1"}};
+  auto session = StartDemo(options);
+  const TmuxSession::Cell help = session->CellAt(1, 25);  // black on light grey
+  EXPECT_TRUE(help.reverse);
+  EXPECT_EQ(help.foreground, -1);
+  EXPECT_EQ(help.background, -1);
+  const TmuxSession::Cell highlight = session->CellAt(54, 6);  // yellow on cyan
+  EXPECT_TRUE(highlight.reverse && highlight.bold);
+  const TmuxSession::Cell popup = session->CellAt(61, 13);  // the pop-up, white on blue
+  EXPECT_TRUE(popup.reverse && popup.bold);
+  const TmuxSession::Cell plain = session->CellAt(2, 4);
+  EXPECT_FALSE(plain.reverse || plain.bold);
+}
+
+TEST_F(ConsoleE2eTest, KeysArriveAsThePcKeyStream) {
+  struct Case {
+    std::vector<std::string> keys;  // tmux key names, or "hex:.." raw bytes
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{"F1"}, "0 59"},   {{"F2"}, "0 60"},   {{"F3"}, "0 61"},    {{"F4"}, "0 62"},
+      {{"F5"}, "0 63"},   {{"F6"}, "0 64"},   {{"F7"}, "0 65"},    {{"F8"}, "0 66"},
+      {{"F9"}, "0 67"},   {{"F10"}, "0 68"},  {{"F11"}, "0 133"},  {{"F12"}, "0 134"},
+      {{"M-1"}, "0 59"},  {{"M-2"}, "0 60"},  {{"M-5"}, "0 63"},   {{"M-9"}, "0 67"},
+      {{"M-0"}, "0 68"},  {{"Up"}, "0 72"},   {{"Down"}, "0 80"},  {{"Left"}, "0 75"},
+      {{"Right"}, "0 77"}, {{"Home"}, "0 71"}, {{"End"}, "0 79"},  {{"PPage"}, "0 73"},
+      {{"NPage"}, "0 81"}, {{"IC"}, "0 82"},   {{"DC"}, "0 83"},   {{"M-q"}, "0 16"},
+      {{"M-m"}, "0 50"},  {{"BSpace"}, "8"},  {{"hex:08"}, "8"},   {{"hex:7f"}, "8"},
+      {{"Enter"}, "13"},  {{"Tab"}, "9"},     {{"C-a"}, "1"},      {{"C-s"}, "19"},
+      {{"C-q"}, "17"},    {{"C-z"}, "26"},    {{"C-\\"}, "28"},    {{"x"}, "120"},
+  };
+  auto session = StartDemo();
+  int keys_read = 0;
+  for (const Case& c : cases) {
+    if (c.keys[0].rfind("hex:", 0) == 0) {
+      session->SendBytes({static_cast<std::uint8_t>(std::stoi(c.keys[0].substr(4), nullptr, 16))});
+    } else {
+      session->SendKeys(c.keys);
+    }
+    EXPECT_EQ(KeyCodes(*session, ++keys_read), std::string("Last key: ") + c.shown) << c.keys[0];
+  }
+}
+
+TEST_F(ConsoleE2eTest, LoneEscArrivesAtOnce) {
+  auto session = StartDemo();
+  session->SendKeys({"Escape"});
+  const long long sent = session->MillisecondsSinceStart();
+  EXPECT_EQ(KeyCodes(*session, 1), "Last key: 27");
+  // The program's own delay is under 50 ms; the rest is tmux and polling.
+  EXPECT_LT(session->MillisecondsSinceStart() - sent, 400);
+  session->SendBytes({0x1B, 'x'});  // Alt+X as terminals send it
+  EXPECT_EQ(KeyCodes(*session, 2), "Last key: 0 45");
+}
+
+TEST_F(ConsoleE2eTest, Utf8InputBecomesCodePageBytes) {
+  auto session = StartDemo();
+  session->SendText("\u00E9");
+  EXPECT_EQ(KeyCodes(*session, 1), "Last key: 130");
+  session->SendText("\u20ACa");  // the euro sign has no code-page byte and is dropped
+  EXPECT_EQ(KeyCodes(*session, 2), "Last key: 97");
+}
+
+TEST_F(ConsoleE2eTest, CursorIsPlacedShownAndHidden) {
+  auto session = StartDemo();
+  TmuxSession::Cursor cursor = session->CursorNow();
+  EXPECT_EQ(cursor.column, 66);  // after "Pop-up" in the pop-up's window
+  EXPECT_EQ(cursor.row, 13);
+  EXPECT_TRUE(cursor.visible);
+  session->SendKeys({"h"});
+  KeyCodes(*session, 1);
+  EXPECT_FALSE(session->CursorNow().visible);
+  session->SendKeys({"s"});
+  KeyCodes(*session, 2);
+  EXPECT_TRUE(session->CursorNow().visible);
+}
+
+TEST_F(ConsoleE2eTest, QuitGivesTheUsersScreenBack) {
+  auto session = StartDemo();
+  EXPECT_TRUE(session->AlternateScreen());
+  session->SendKeys({"q"});
+  ASSERT_TRUE(session->WaitForExit());
+  EXPECT_EQ(session->ExitStatus(), 0);
+  ExpectRestored(*session);
+  EXPECT_TRUE(session->WaitForText("console_demo done"));
+  EXPECT_EQ(session->Text().find("Keys read"), std::string::npos) << "the program's screen stayed";
+}
+
+TEST_F(ConsoleE2eTest, CtrlCEndsWith255AndRestoresTheTerminal) {
+  auto session = StartDemo();
+  session->SendKeys({"C-c"});
+  ASSERT_TRUE(session->WaitForExit());
+  EXPECT_EQ(session->ExitStatus(), 255);
+  ExpectRestored(*session);
+  EXPECT_TRUE(session->WaitForText("^C")) << session->Text();
+}
+
+TEST_F(ConsoleE2eTest, RuntimeErrorEndsWithItsCodeAndRestoresTheTerminal) {
+  auto session = StartDemo();
+  session->SendKeys({"e"});
+  ASSERT_TRUE(session->WaitForExit());
+  EXPECT_EQ(session->ExitStatus(), 101);
+  ExpectRestored(*session);
+  EXPECT_TRUE(session->WaitForText("Runtime error 101: Disk write error.")) << session->Text();
+}
+
+TEST_F(ConsoleE2eTest, SigtermEndsWith143AndRestoresTheTerminal) {
+  auto session = StartDemo({}, {"--sleep"});
+  const std::string shell = session->Query("#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  int program = 0;
+  ASSERT_TRUE(children >> program) << "no program under the pane's shell";
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_TRUE(session->WaitForExit());
+  EXPECT_EQ(session->ExitStatus(), 128 + SIGTERM);
+  ExpectRestored(*session);
+}
+
+TEST_F(ConsoleE2eTest, SmallTerminalShowsANoticeAndTheWholeScreenComesBack) {
+  auto session = StartDemo();
+  const std::string full = session->WaitUntilSettled();
+  session->Resize(60, 20);
+  ASSERT_TRUE(session->WaitForText("Terminal is 60x20")) << session->Text();
+  const std::vector<std::string> small = session->Lines();
+  ASSERT_EQ(small.size(), 20u);
+  EXPECT_EQ(small[0].rfind(" console_demo", 0), 0u) << "the top left still shows";
+  EXPECT_NE(small[19].find("80x25"), std::string::npos) << "the notice names the size needed";
+  session->SendKeys({"x"});  // the program keeps working
+  session->Resize(80, 25);
+  ASSERT_TRUE(session->WaitForText("Keys read: 1")) << session->Text();
+  session->WaitUntilSettled();
+  const std::vector<std::string> back = session->Lines();
+  ASSERT_EQ(back.size(), 25u);
+  std::vector<std::string> expected;
+  for (std::size_t start = 0; start < full.size();) {
+    const std::size_t end = full.find('\n', start);
+    expected.push_back(full.substr(start, end - start));
+    start = end + 1;
+  }
+  for (std::size_t row = 0; row < 22; ++row) EXPECT_EQ(back[row], expected[row]) << "row " << row + 1;
+  EXPECT_EQ(session->Text().find("Terminal is"), std::string::npos);
+}
+
+TEST_F(ConsoleE2eTest, DumbTerminalGetsOneLineAndExit1) {
+  TmuxSession::Options options;
+  options.term = "dumb";
+  TmuxSession session({kDemo}, options);
+  ASSERT_TRUE(session.Started()) << session.Error();
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 1);
+  EXPECT_TRUE(session.WaitForText("console_demo: the terminal \"dumb\" cannot place the cursor")) << session.Text();
+  EXPECT_FALSE(session.AlternateScreen());
+}
+
+TEST_F(ConsoleE2eTest, PlainOutputShowsGlyphsOnTheUsersScreen) {
+  TmuxSession session({kDemo, "--plain"});
+  ASSERT_TRUE(session.Started()) << session.Error();
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_TRUE(session.WaitForText("Plain: caf\u00E9 \u2554\u2550\u2557 \u263A end\nsecond line")) << session.Text();
+  EXPECT_FALSE(session.AlternateScreen());
+}
+
+TEST_F(ConsoleE2eTest, CtrlCInPlainModeEndsWith255) {
+  TmuxSession session({kDemo, "--plain-sleep"});
+  ASSERT_TRUE(session.WaitForText("Sleeping")) << session.Text();
+  session.SendKeys({"C-c"});
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 255);
+  EXPECT_TRUE(session.WaitForText("^C"));
+  EXPECT_EQ(session.Text().find("Slept"), std::string::npos);
+}
+
+// Without tmux: the plain output through a pipe, and the refusal without a terminal.
+std::string RunShell(const std::string& command, int* status) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[256];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  const int raw = pclose(pipe);
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return output;
+}
+
+TEST(ConsolePipeTest, PlainOutputToAPipeIsUtf8WithLineFeeds) {
+  int status = -1;
+  const std::string output = RunShell(std::string("LANG=C.UTF-8 LC_ALL=C.UTF-8 ") + kDemo + " --plain", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, "Plain: caf\u00E9 \u2554\u2550\u2557 \u263A end\nsecond line\n");
+}
+
+TEST(ConsolePipeTest, PlainOutputWithoutUtf8UsesLookAlikes) {
+  int status = -1;
+  const std::string output = RunShell(std::string("LANG=C LC_ALL=C ") + kDemo + " --plain", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, "Plain: cafe +=+ o end\nsecond line\n");
+}
+
+TEST(ConsolePipeTest, WithoutATerminalSaysSoAndExits1) {
+  int status = -1;
+  const std::string output = RunShell(std::string(kDemo) + " </dev/null 2>&1", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(output, "console_demo: needs a terminal on standard input and output\n");
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The tmux driver behind the end-to-end tests.
+#include "tests/harness/tmux_session.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+long long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+std::string ShellQuote(std::string_view word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+// Runs a program without a shell; its standard output and error, and its status.
+std::string RunCommand(const std::vector<std::string>& arguments, int* status) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    dup2(pipe_fds[1], STDERR_FILENO);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipe_fds[0]);
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  if (status != nullptr) *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return output;
+}
+
+// One SGR parameter list applied to the current cell style.
+void ApplySgr(std::string_view parameters, TmuxSession::Cell& style) {
+  std::vector<int> values;
+  std::size_t start = 0;
+  while (start <= parameters.size()) {
+    const std::size_t end = std::min(parameters.find(';', start), parameters.size());
+    const std::string_view field = parameters.substr(start, end - start);
+    values.push_back(field.empty() ? 0 : std::atoi(std::string(field).c_str()));
+    start = end + 1;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const int v = values[i];
+    if (v == 0) style = TmuxSession::Cell{};
+    else if (v == 1) style.bold = true;
+    else if (v == 4) style.underline = true;
+    else if (v == 7) style.reverse = true;
+    else if (v == 22) style.bold = false;
+    else if (v == 24) style.underline = false;
+    else if (v == 27) style.reverse = false;
+    else if (v >= 30 && v <= 37) style.foreground = v - 30;
+    else if (v == 39) style.foreground = -1;
+    else if (v >= 40 && v <= 47) style.background = v - 40;
+    else if (v == 49) style.background = -1;
+    else if (v >= 90 && v <= 97) style.foreground = v - 90 + 8;
+    else if (v >= 100 && v <= 107) style.background = v - 100 + 8;
+    else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+      (v == 38 ? style.foreground : style.background) = values[i + 2];
+      i += 2;
+    } else if ((v == 38 || v == 48) && i + 1 < values.size() && values[i + 1] == 2) {
+      i += 4;  // direct colour: not used by the programs
+    }
+  }
+}
+
+int Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+std::vector<std::vector<TmuxSession::Cell>> ParseCapturedCells(std::string_view captured) {
+  std::vector<std::vector<TmuxSession::Cell>> rows(1);
+  TmuxSession::Cell style;
+  for (std::size_t i = 0; i < captured.size();) {
+    const char c = captured[i];
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (c == '\x1b' && i + 1 < captured.size() && captured[i + 1] == '[') {
+      const std::size_t end = captured.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+      if (end == std::string_view::npos) break;
+      if (captured[end] == 'm') ApplySgr(captured.substr(i + 2, end - i - 2), style);
+      i = end + 1;
+    } else {
+      const std::size_t length = std::min<std::size_t>(Utf8Length(static_cast<unsigned char>(c)), captured.size() - i);
+      TmuxSession::Cell cell = style;
+      cell.text = std::string(captured.substr(i, length));
+      rows.back().push_back(cell);
+      i += length;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+bool TmuxSession::Available() {
+  int status = -1;
+  RunCommand({"tmux", "-V"}, &status);
+  return status == 0;
+}
+
+TmuxSession::TmuxSession(std::vector<std::string> command) : TmuxSession(std::move(command), Options{}) {}
+
+TmuxSession::TmuxSession(std::vector<std::string> command, Options options) {
+  char pattern[] = "/tmp/tmux-e2e-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    error_ = "cannot make a scratch directory";
+    return;
+  }
+  directory_ = pattern;
+  server_ = directory_ + "/server";
+  std::string script = "cd " + ShellQuote(options.working_directory.empty()
+                                              ? std::filesystem::current_path().string()
+                                              : options.working_directory) +
+                       " && env TERM=" + ShellQuote(options.term) + " LANG=" + ShellQuote(options.lang) +
+                       " LC_ALL=" + ShellQuote(options.lang);
+  for (const auto& [name, value] : options.environment) script += " " + ShellQuote(name + "=" + value);
+  for (const std::string& word : command) script += " " + ShellQuote(word);
+  script += "; echo $? > " + ShellQuote(directory_ + "/status.tmp") + " && mv " +
+            ShellQuote(directory_ + "/status.tmp") + " " + ShellQuote(directory_ + "/status") +
+            "; exec sleep 86400";
+  start_ms_ = NowMs();
+  int status = -1;
+  const std::string output =
+      RunCommand({"tmux", "-S", server_, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(options.columns),
+                  "-y", std::to_string(options.rows), script},
+                 &status);
+  started_ = status == 0;
+  if (!started_) error_ = "tmux new-session failed: " + output;
+  // A fixed size that follows resize-window, not the size of some client.
+  if (started_) RunTmux({"set-option", "-g", "window-size", "manual"});
+}
+
+TmuxSession::~TmuxSession() {
+  if (started_) RunTmux({"kill-server"});
+  if (!directory_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+}
+
+std::string TmuxSession::RunTmux(const std::vector<std::string>& arguments, int* status) {
+  std::vector<std::string> full = {"tmux", "-S", server_};
+  full.insert(full.end(), arguments.begin(), arguments.end());
+  return RunCommand(full, status);
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "0"};
+  arguments.insert(arguments.end(), keys.begin(), keys.end());
+  RunTmux(arguments);
+}
+
+void TmuxSession::SendText(std::string_view text) { RunTmux({"send-keys", "-t", "0", "-l", std::string(text)}); }
+
+void TmuxSession::SendBytes(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "0", "-H"};
+  char hex[4];
+  for (std::uint8_t byte : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    arguments.emplace_back(hex);
+  }
+  RunTmux(arguments);
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  RunTmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+std::vector<std::string> TmuxSession::Lines() {
+  std::vector<std::string> lines;
+  std::istringstream captured(RunTmux({"capture-pane", "-t", "0", "-p", "-N"}));
+  for (std::string line; std::getline(captured, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string TmuxSession::Text() {
+  std::string text;
+  for (const std::string& line : Lines()) text += line + "\n";
+  return text;
+}
+
+bool TmuxSession::WaitForText(std::string_view needle, int timeout_ms) {
+  const long long deadline = NowMs() + timeout_ms;
+  do {
+    if (Text().find(needle) != std::string::npos) return true;
+    SleepMs(10);
+  } while (NowMs() < deadline);
+  return false;
+}
+
+std::string TmuxSession::WaitUntilSettled(int quiet_ms, int timeout_ms) {
+  const long long deadline = NowMs() + timeout_ms;
+  std::string last = RunTmux({"capture-pane", "-t", "0", "-p", "-e", "-N"}) + Query("#{cursor_x} #{cursor_y}");
+  long long unchanged_since = NowMs();
+  while (NowMs() < deadline && NowMs() - unchanged_since < quiet_ms) {
+    SleepMs(20);
+    std::string now = RunTmux({"capture-pane", "-t", "0", "-p", "-e", "-N"}) + Query("#{cursor_x} #{cursor_y}");
+    if (now != last) {
+      last = std::move(now);
+      unchanged_since = NowMs();
+    }
+  }
+  return Text();
+}
+
+std::vector<std::vector<TmuxSession::Cell>> TmuxSession::Cells() {
+  return ParseCapturedCells(RunTmux({"capture-pane", "-t", "0", "-p", "-e", "-N"}));
+}
+
+TmuxSession::Cell TmuxSession::CellAt(int column, int row) {
+  const auto cells = Cells();
+  if (row < 1 || row > static_cast<int>(cells.size())) return {};
+  const auto& line = cells[static_cast<std::size_t>(row - 1)];
+  if (column < 1 || column > static_cast<int>(line.size())) return {};
+  return line[static_cast<std::size_t>(column - 1)];
+}
+
+std::string TmuxSession::Query(std::string_view format) {
+  std::string answer = RunTmux({"display-message", "-t", "0", "-p", std::string(format)});
+  while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+  return answer;
+}
+
+TmuxSession::Cursor TmuxSession::CursorNow() {
+  std::istringstream answer(Query("#{cursor_x} #{cursor_y} #{cursor_flag}"));
+  Cursor cursor;
+  int visible = 0;
+  answer >> cursor.column >> cursor.row >> visible;
+  ++cursor.column;
+  ++cursor.row;
+  cursor.visible = visible != 0;
+  return cursor;
+}
+
+bool TmuxSession::AlternateScreen() { return Query("#{alternate_on}") == "1"; }
+
+bool TmuxSession::Exited() { return std::filesystem::exists(directory_ + "/status"); }
+
+bool TmuxSession::WaitForExit(int timeout_ms) {
+  const long long deadline = NowMs() + timeout_ms;
+  while (!Exited()) {
+    if (NowMs() >= deadline) return false;
+    SleepMs(10);
+  }
+  return true;
+}
+
+int TmuxSession::ExitStatus() {
+  std::ifstream file(directory_ + "/status");
+  int status = -1;
+  if (!(file >> status)) return -1;
+  return status;
+}
+
+long long TmuxSession::MillisecondsSinceStart() const { return NowMs() - start_ms_; }

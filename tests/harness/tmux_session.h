@@ -1,0 +1,113 @@
+// A program in a real terminal, for end-to-end tests: TmuxSession starts it
+// in a private tmux server and drives it as a person at a terminal would.
+//
+//   TmuxSession session({"/path/to/cfgedit", "NET.CFG"});  // 80 x 25, TERM=tmux-256color
+//   ASSERT_TRUE(session.Started()) << session.Error();
+//   session.WaitForText("F1");              // the first frame is up
+//   session.SendKeys({"F5"});              // tmux key names: F1, Up, Escape, C-c, M-1, BSpace
+//   session.SendText("NET");               // literal text, UTF-8 included
+//   session.SendBytes({0x1b, 'x'});       // raw bytes, in one write
+//   std::string screen = session.WaitUntilSettled();  // the text once it stops changing
+//   TmuxSession::Cell cell = session.CellAt(1, 1);    // glyph, colours, bold, reverse
+//   TmuxSession::Cursor cursor = session.CursorNow();
+//   session.Resize(60, 20);
+//   session.WaitForExit(); int status = session.ExitStatus();
+//
+// Every session has its own server (tmux -L with a unique name, -f /dev/null,
+// so no user configuration applies), killed when the session ends. The
+// program runs under `env` with the session's environment and a wrapper
+// shell that records its exit status and then keeps the pane open, so the
+// screen, the cursor and the alternate-screen flag stay exactly as the
+// program left them. Coordinates are 1-based like the programs' own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TmuxSession {
+ public:
+  struct Options {
+    int columns = 80;
+    int rows = 25;
+    // Variables set for the program (TERM and LANG unless given here).
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string term = "tmux-256color";
+    std::string lang = "C.UTF-8";
+    std::string working_directory;  // empty: the test's own
+  };
+
+  // One cell as the terminal shows it: colours are terminal colour numbers
+  // (0-255), -1 for the terminal's default.
+  struct Cell {
+    std::string text;  // the glyph, UTF-8
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool reverse = false;
+    bool underline = false;
+  };
+
+  struct Cursor {
+    int column = 0;
+    int row = 0;
+    bool visible = false;
+  };
+
+  // True when tmux can be run; tests skip without it.
+  static bool Available();
+
+  explicit TmuxSession(std::vector<std::string> command);
+  TmuxSession(std::vector<std::string> command, Options options);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  bool Started() const { return started_; }
+  const std::string& Error() const { return error_; }
+
+  // Keys by tmux name, each its own send-keys argument.
+  void SendKeys(const std::vector<std::string>& keys);
+  void SendText(std::string_view text);
+  void SendBytes(const std::vector<std::uint8_t>& bytes);
+  void Resize(int columns, int rows);
+
+  // The visible screen as text, one line per row, trailing blanks kept.
+  std::vector<std::string> Lines();
+  std::string Text();  // the lines joined with "\n"
+  // Waits until the screen text contains needle; false after timeout_ms.
+  bool WaitForText(std::string_view needle, int timeout_ms = 2000);
+  // Waits until the screen (text and colours) has not changed for quiet_ms,
+  // at most timeout_ms, and gives its text.
+  std::string WaitUntilSettled(int quiet_ms = 150, int timeout_ms = 3000);
+  // The screen with its colours, row by row.
+  std::vector<std::vector<Cell>> Cells();
+  Cell CellAt(int column, int row);
+  Cursor CursorNow();
+  bool AlternateScreen();
+  // Anything tmux's display-message knows, such as "#{pane_width}".
+  std::string Query(std::string_view format);
+
+  // Waits for the program to end; false after timeout_ms.
+  bool WaitForExit(int timeout_ms = 3000);
+  bool Exited();
+  // The program's exit status (128 + signal when a signal ended it), or -1
+  // while it runs.
+  int ExitStatus();
+  // Milliseconds since the session started the program.
+  long long MillisecondsSinceStart() const;
+
+ private:
+  std::string RunTmux(const std::vector<std::string>& arguments, int* status = nullptr);
+
+  std::string server_;
+  std::string directory_;  // private scratch directory (status file)
+  bool started_ = false;
+  std::string error_;
+  long long start_ms_ = 0;
+};
+
+// Parses `capture-pane -p -e` output into cells (exposed for the harness's own tests).
+std::vector<std::vector<TmuxSession::Cell>> ParseCapturedCells(std::string_view captured);
