@@ -1,0 +1,60 @@
+#!/bin/bash
+# The logprint program as a user runs it: the printout on the screen devices,
+# NUL, the messages and exit codes, --help and --version.
+#
+# Usage: logprint_devices_test.sh LOGPRINT GOLDEN_DIR
+set -u
+
+logprint=$(realpath "$1")
+golden="$(realpath "$2")/two_sides_morning.golden"
+work=$(mktemp -d "${TMPDIR:-/tmp}/logprint_devices.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export TZ=UTC
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Runs logprint with the arguments; sets status and leaves stdout and stderr in files.
+run() {
+  "$logprint" "$@" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+}
+
+run
+[[ $status -eq 0 ]] || fail "no log: exit status $status"
+cmp -s "$work/stdout" <(printf '\nDOODLIX.LOG Does not Exist!') || fail "no log: wrong message"
+
+printf 'Hi\xd9\xef\r\x8dBye' > DOODLIX.LOG
+touch -d '1988-03-06 09:05:00' DOODLIX.LOG
+completed=$(printf '\nLog File Completed!\n')
+for device in - CON con; do
+  run "$device"
+  [[ $status -eq 0 ]] || fail "$device: exit status $status"
+  cmp -s "$work/stdout" <(cat "$golden"; printf '%s\n' "$completed") ||
+    fail "$device: the screen did not get the printout and then the completion message"
+done
+
+run NUL
+[[ $status -eq 0 ]] || fail "NUL: exit status $status"
+cmp -s "$work/stdout" <(printf '%s\n' "$completed") || fail "NUL: something other than the message was shown"
+
+run --help
+[[ $status -eq 0 ]] || fail "--help: exit status $status"
+head -1 "$work/stdout" | grep -q '^Usage: logprint' || fail "--help: no usage line"
+[[ ! -e ./--help ]] || fail "--help: taken as an output name"
+
+run --version
+[[ $status -eq 0 ]] || fail "--version: exit status $status"
+grep -Eq '^logprint [0-9]+\.[0-9]+' "$work/stdout" || fail "--version: no version line"
+
+run /dev/full
+[[ $status -eq 101 ]] || fail "/dev/full: exit status $status"
+grep -q 'Runtime error 101' "$work/stderr" || fail "/dev/full: no run-time error report"
+if grep -q 'Log File Completed!' "$work/stdout"; then fail "/dev/full: completion shown"; fi
+
+[[ $failures -eq 0 ]] && echo "PASS: devices, messages and exit codes"
+exit $((failures > 0))
