@@ -1,0 +1,134 @@
+// Tests of the terminal display's plain output, size notice and terminal checks.
+#include "common/terminal_display.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct PlainCase {
+  const char* name;
+  std::string bytes;
+  bool utf8;
+  std::string expected;
+};
+
+const PlainCase kPlainCases[] = {
+    {"a line", "Log File Completed!\r\n", true, "Log File Completed!\n"},
+    {"a lone line feed", "a\nb", true, "a\nb"},
+    {"a lone carriage return", "50%\r60%", true, "50%\r60%"},
+    {"backspace and bell", "ab\b\a", true, "ab\b\a"},
+    {"code-page letters", "caf\x82", true, "caf\u00E9"},
+    {"a frame", "\xC9\xCD\xBB", true, "\u2554\u2550\u2557"},
+    {"control glyphs", std::string("\x01\x1B\t\x00", 4), true, "\u263A\u2190\u25CB "},
+    {"no UTF-8: look-alikes", "caf\x82 \xC9\xCD\xBB \x01", false, "cafe +=+ o"},
+    {"no UTF-8: ASCII unchanged", "Hello, world\r\n", false, "Hello, world\n"},
+};
+
+TEST(TerminalDisplayTest, PlainTextConversion) {
+  for (const PlainCase& c : kPlainCases) {
+    std::string out;
+    bool pending = false;
+    AppendPlainText(out, c.bytes, c.utf8, pending);
+    if (pending) out += '\r';
+    EXPECT_EQ(out, c.expected) << c.name;
+  }
+}
+
+TEST(TerminalDisplayTest, LineEndSplitAcrossWritesIsOneLineFeed) {
+  std::string out;
+  bool pending = false;
+  AppendPlainText(out, "done\r", true, pending);
+  EXPECT_EQ(out, "done");
+  EXPECT_TRUE(pending);
+  AppendPlainText(out, "\n", true, pending);
+  EXPECT_EQ(out, "done\n");
+  EXPECT_FALSE(pending);
+}
+
+// A display writing to a pipe: plain output leaves in whole lines, and the
+// rest when flushed.
+TEST(TerminalDisplayTest, WritePlainSendsWholeLinesThenTheRestOnFlush) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  auto drain = [&fds] {
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+  };
+  {
+    TerminalDisplay display(TerminalSettings{true, false, fds[0], fds[1]});
+    display.WritePlain("first\r");
+    display.WritePlain("\nsecond");
+    EXPECT_EQ(drain(), "first\n");
+    display.FlushPlain();
+    EXPECT_EQ(drain(), "second");
+    display.WritePlain("third");
+    EXPECT_FALSE(display.OwnsScreen());
+  }
+  EXPECT_EQ(drain(), "third") << "the display flushes when it ends";
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(TerminalDisplayTest, SizeNoticeNamesBothSizes) {
+  EXPECT_EQ(SizeNotice(60, 20), "Terminal is 60x20; enlarge it to 80x25 to see the whole screen");
+}
+
+class TerminalProblemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* term = std::getenv("TERM");
+    saved_term_ = term != nullptr ? term : "";
+    had_term_ = term != nullptr;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+  }
+  void TearDown() override {
+    if (had_term_) setenv("TERM", saved_term_.c_str(), 1);
+    else unsetenv("TERM");
+    close(master_);
+    close(slave_);
+  }
+  int master_ = -1, slave_ = -1;
+  std::string saved_term_;
+  bool had_term_ = false;
+};
+
+TEST_F(TerminalProblemTest, NamesWhatIsMissing) {
+  struct Case {
+    const char* term;  // nullptr: unset
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"xterm-256color", ""},
+      {"screen", ""},
+      {"dumb", "the terminal \"dumb\" cannot place the cursor; a full-screen terminal is needed"},
+      {"no-such-terminal-type", "the terminal type \"no-such-terminal-type\" is not known"},
+      {"", "TERM is not set, so the terminal cannot be used"},
+      {nullptr, "TERM is not set, so the terminal cannot be used"},
+  };
+  for (const Case& c : cases) {
+    if (c.term != nullptr) setenv("TERM", c.term, 1);
+    else unsetenv("TERM");
+    EXPECT_EQ(TerminalProblem(slave_, slave_), c.expected) << (c.term ? c.term : "(unset)");
+  }
+}
+
+TEST_F(TerminalProblemTest, NeedsATerminalOnBothSides) {
+  setenv("TERM", "xterm", 1);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_EQ(TerminalProblem(fds[0], slave_), "needs a terminal on standard input and output");
+  EXPECT_EQ(TerminalProblem(slave_, fds[1]), "needs a terminal on standard input and output");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+}  // namespace
