@@ -133,6 +133,32 @@ TEST_F(DirectoryListingTest, LongAndUnprintableNamesAreShownWhole) {
   EXPECT_EQ(display.rings, 0) << "a BEL in a file name does not ring";
 }
 
+struct ShownNameCase {
+  const char* host_name;
+  const char* shown;  // code page 437
+};
+
+const ShownNameCase kShownNameCases[] = {
+    {"caf\xC3\xA9.cfg", "caf\x82.cfg"},     // e acute is 130
+    {"\xC3\x9C" "bung.cfg", "\x9A" "bung.cfg"},  // U umlaut is 154
+    {"\xE2\x82\xAC.cfg", "?.cfg"},           // the euro sign has no byte
+    {"\xE6\x97\xA5\xE6\x9C\xAC.cfg", "??.cfg"},
+    {"bad\xFF\xC3.cfg", "bad??.cfg"},         // bytes that are no UTF-8
+    {"del\x7F.cfg", "del?.cfg"},
+};
+
+TEST_F(DirectoryListingTest, NamesInUtf8ShowAsTheirCodePageGlyphs) {
+  for (const ShownNameCase& c : kShownNameCases) {
+    SCOPED_TRACE(c.shown);
+    Restart();
+    fs::remove_all("odd");
+    fs::create_directory("odd");
+    Touch(fs::path("odd") / c.host_name);
+    ListInPopup("odd\\");
+    EXPECT_EQ(Row(9, kLeft, kRight), NameRow({c.shown}));
+  }
+}
+
 TEST_F(DirectoryListingTest, FullWindowScrollsAndKeepsTheLastRows) {
   fs::create_directory("many");
   for (int i = 0; i < 70; ++i) {
