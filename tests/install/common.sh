@@ -1,0 +1,43 @@
+# shellcheck shell=bash
+# Helpers shared by the install tests (sourced, not run).
+
+# Exit status that ctest reports as a skipped test.
+readonly SKIP=77
+
+skip() {
+  echo "SKIPPED: $*"
+  exit "$SKIP"
+}
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# The files an installation under the prefix $1 holds, one a line, sorted.
+expected_files() {
+  local prefix=${1%/}
+  printf '%s\n' \
+    "$prefix/bin/cfgedit" \
+    "$prefix/bin/logprint" \
+    "$prefix/share/doc/cfgedit/examples/DOODLIX.LOG" \
+    "$prefix/share/doc/cfgedit/examples/sample.cfg" \
+    "$prefix/share/man/man1/cfgedit.1.gz" \
+    "$prefix/share/man/man1/logprint.1.gz" | LC_ALL=C sort
+}
+
+# Makes a fresh scratch folder $SCRATCH, removed when the script ends.
+make_scratch() {
+  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/cfgedit-install-test.XXXXXX")
+  trap 'rm -rf "$SCRATCH"' EXIT
+}
+
+# Passes when program $1 runs and answers --version with its name and a
+# version number on its first line, as command-line programs do.
+check_version() {
+  local program=$1 name output
+  name=$(basename "$program")
+  output=$("$program" --version </dev/null) || fail "$program --version exited with $?"
+  [[ $(head -n1 <<<"$output") =~ ^$name\ [0-9]+(\.[0-9]+)+$ ]] ||
+    fail "$program --version printed '$output', not '$name' and a version number"
+}

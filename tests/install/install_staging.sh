@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# cmake --install into a DESTDIR staging folder, for two prefixes: exactly the
+# expected files land under the prefix, the programs run from there, the
+# manual pages are the sources compressed, and nothing points into the build.
+# Usage: install_staging.sh BUILD_DIR
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+build=$1
+man_sources=$(dirname "$0")/../../man
+make_scratch
+
+check_prefix() {
+  local prefix=$1 stage=$SCRATCH/stage${1//\//_}
+  DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$SCRATCH/install.log" ||
+    { cat "$SCRATCH/install.log"; fail "cmake --install --prefix $prefix failed"; }
+  diff -u <(expected_files "$prefix") <(cd "$stage" && find . ! -type d | sed 's/^\.//' | LC_ALL=C sort) ||
+    fail "the staging folder for $prefix does not hold exactly the expected files"
+
+  local program page
+  for program in cfgedit logprint; do
+    [[ -x $stage$prefix/bin/$program ]] || fail "$prefix/bin/$program is not executable"
+    check_version "$stage$prefix/bin/$program"
+    # An installed program must not look for libraries in the build tree.
+    if readelf -d "$stage$prefix/bin/$program" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
+      fail "$prefix/bin/$program keeps a run path into the build tree"
+    fi
+  done
+  for page in cfgedit.1 logprint.1; do
+    gzip -dc "$stage$prefix/share/man/man1/$page.gz" | cmp -s - "$man_sources/$page" ||
+      fail "the installed $page.gz is not man/$page compressed"
+  done
+}
+
+check_prefix /usr/local
+check_prefix /opt/doodlix
+echo "install_staging: /usr/local and /opt/doodlix staged as expected"
