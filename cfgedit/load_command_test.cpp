@@ -1,4 +1,6 @@
 // The load command, interactive and at start-up, over a scratch directory.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +51,9 @@ class LoadCommandTest : public EditorTest {
     fs::create_directory("folder.cfg");
     // Opens as a file, but every read of it fails.
     fs::create_symlink("/proc/self/mem", "BROKEN.cfg");
+    // Files that are no regular files: opening the pipe would wait for a writer.
+    ASSERT_EQ(mkfifo("pipe.cfg", 0600), 0);
+    fs::create_symlink("/dev/null", "null.cfg");
   }
   void Restart() {
     display = HeadlessDisplay{};
@@ -109,6 +114,9 @@ const InteractiveCase kInteractiveCases[] = {
     {"the console is no file", "yCON\rx", Settings::kBlank, false, "CON.cfg", "File not found.", 0},
     {"the null device is no file", "ynul\rx", Settings::kBlank, false, "nul.cfg", "File not found.",
      0},
+    {"a pipe is no file", "ypipe\rx", Settings::kBlank, false, "pipe.cfg", "File not found.", 0},
+    {"a device file is no file", "yNULL\rx", Settings::kBlank, false, "NULL.cfg", "File not found.",
+     0},
     {"a file loads", "yTEST\r", Settings::kLoaded, false, "TEST.cfg", "", 0},
     {"case does not matter", "ytest\r", Settings::kLoaded, false, "test.cfg", "", 0},
     {"an extension is cut with a warning", "yTEST.CFG\r", Settings::kLoaded, false, "TEST.cfg", "",
@@ -120,7 +128,16 @@ const InteractiveCase kInteractiveCases[] = {
      "OLD.cfg", "Disk read error.", 0},
 };
 
+// Opening a pipe waits for a writer: should a load ever try, the alarm ends
+// the run instead of leaving it hanging.
+class HangWatch {
+ public:
+  HangWatch() { alarm(30); }
+  ~HangWatch() { alarm(0); }
+};
+
 TEST_F(LoadCommandTest, InteractiveOutcomes) {
+  HangWatch watch;
   for (const InteractiveCase& c : kInteractiveCases) {
     SCOPED_TRACE(c.name);
     Restart();
@@ -216,10 +233,13 @@ const StartUpCase kStartUpCases[] = {
     {"a second argument is ignored", {"TEST", "SHORT"}, Settings::kLoaded, "TEST.cfg", ""},
     {"a missing file", {"MISSING"}, Settings::kBlank, "MISSING.cfg", "File not found."},
     {"a device name", {"CON"}, Settings::kBlank, "CON.cfg", "File not found."},
+    {"a pipe", {"pipe"}, Settings::kBlank, "pipe.cfg", "File not found."},
+    {"a device file", {"null"}, Settings::kBlank, "null.cfg", "File not found."},
     {"a read failure", {"BROKEN"}, Settings::kBlank, "", "Disk read error."},
 };
 
 TEST_F(LoadCommandTest, StartUpOutcomes) {
+  HangWatch watch;
   for (const StartUpCase& c : kStartUpCases) {
     SCOPED_TRACE(c.name);
     display = HeadlessDisplay{};
