@@ -60,6 +60,28 @@ TEST_F(ConsoleE2eTest, ShowsAll256Glyphs) {
   EXPECT_NE(lines[11].find("\u2554\u2550\u2550"), std::string::npos) << "the double frame";
 }
 
+TEST_F(ConsoleE2eTest, WithoutUtf8FramesUseLineDrawingAndLettersLookAlikes) {
+  TmuxSession::Options options;
+  options.lang = "C";
+  auto session = StartDemo(options);
+  struct Case {
+    int column, row;
+    const char* text;
+    bool line_drawing;
+  };
+  const Case cases[] = {
+      {2, 12, "l", true},  {3, 12, "q", true},  {12, 12, "l", true},  // single and double corners
+      {13, 12, "q", true}, {2, 13, "x", true},  {9, 16, "j", true},
+      {4, 7, "e", false},  {2, 3, " ", false},  {3, 3, "o", false},   // e acute, 0 and the smiling face
+      {4, 12, "q", true},  {4, 14, "S", false},
+  };
+  for (const Case& c : cases) {
+    const TmuxSession::Cell cell = session->CellAt(c.column, c.row);
+    EXPECT_EQ(cell.text, c.text) << c.column << "," << c.row;
+    EXPECT_EQ(cell.line_drawing, c.line_drawing) << c.column << "," << c.row;
+  }
+}
+
 TEST_F(ConsoleE2eTest, ShowsEveryColourPairInAnsiOrder) {
   auto session = StartDemo();
   const auto cells = session->Cells();

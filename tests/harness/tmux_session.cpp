@@ -75,7 +75,7 @@ void ApplySgr(std::string_view parameters, TmuxSession::Cell& style) {
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int v = values[i];
-    if (v == 0) style = TmuxSession::Cell{};
+    if (v == 0) style = TmuxSession::Cell{{}, -1, -1, false, false, false, style.line_drawing};
     else if (v == 1) style.bold = true;
     else if (v == 4) style.underline = true;
     else if (v == 7) style.reverse = true;
@@ -113,6 +113,9 @@ std::vector<std::vector<TmuxSession::Cell>> ParseCapturedCells(std::string_view 
     const char c = captured[i];
     if (c == '\n') {
       rows.emplace_back();
+      ++i;
+    } else if (c == '\x0e' || c == '\x0f') {  // shift out and in: the line-drawing set
+      style.line_drawing = c == '\x0e';
       ++i;
     } else if (c == '\x1b' && i + 1 < captured.size() && captured[i + 1] == '[') {
       const std::size_t end = captured.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);

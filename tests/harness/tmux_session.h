@@ -48,6 +48,9 @@ class TmuxSession {
     bool bold = false;
     bool reverse = false;
     bool underline = false;
+    // Drawn from the terminal's line-drawing set: text is then its VT100
+    // letter ('q' a horizontal line), as in a locale without UTF-8.
+    bool line_drawing = false;
   };
 
   struct Cursor {
