@@ -88,7 +88,8 @@ TEST_F(ChangeDirectoryTest, AnswersAndWhereTheyLead) {
     EXPECT_EQ(Where(), c.end);
     EXPECT_EQ(popups.PopupLevel, 0);
     EXPECT_EQ(LastIoResult(), 0) << "the command leaves no code behind";
-    const bool shown = ScreenRowText(display.presented, kTop + 2, kLeft, kRight) == Padded("Invalid Path!");
+    const bool shown =
+        ScreenRowText(display.presented, kTop + 2, kLeft, kRight) == Padded("Invalid Path!");
     EXPECT_EQ(shown, c.invalid);
   }
 }

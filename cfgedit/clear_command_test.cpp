@@ -7,9 +7,9 @@
 namespace {
 
 // Distinct values, so that a test sees exactly which settings were cleared.
-const char* const kValues[kSettingCount + 1] = {
-    "",     "Host", "ATZ",  "S0=1", "ATDT", "!",   "+++", "ATA",
-    "2",    "2400", "/dl",  "p",    "r",    "c",   "e",   "Yes"};
+const char* const kValues[kSettingCount + 1] = {"",    "Host", "ATZ", "S0=1", "ATDT", "!",
+                                                "+++", "ATA",  "2",   "2400", "/dl",  "p",
+                                                "r",   "c",    "e",   "Yes"};
 
 class ClearCommandTest : public EditorTest {
  protected:
@@ -64,11 +64,18 @@ const ClearCase kClearCases[] = {
     {"Esc keeps Modified set", {KeyStroke::Char(kKeyEsc)}, 4, true, {}, true},
     {"other keys are ignored until an answer",
      {KeyStroke::Char('x'), KeyStroke::Char('1'), KeyStroke::Char(' '), KeyStroke::Char('l')},
-     2, false, {2}, true},
+     2,
+     false,
+     {2},
+     true},
     // The question reads one character at a time: F7's scan code 65 is "A".
     {"F7 gives A", {KeyStroke::Extended(scan::kF7)}, 3, false, AllSettings(), true},
-    {"an arrow's scan code is ignored", {KeyStroke::Extended(scan::kUp), KeyStroke::Char(kKeyEsc)},
-     3, false, {}, false},
+    {"an arrow's scan code is ignored",
+     {KeyStroke::Extended(scan::kUp), KeyStroke::Char(kKeyEsc)},
+     3,
+     false,
+     {},
+     false},
 };
 
 TEST_F(ClearCommandTest, AnswersToTheQuestion) {
@@ -105,7 +112,10 @@ TEST_F(ClearCommandTest, AnswersToTheQuestion) {
 TEST_F(ClearCommandTest, QuestionStandsInItsOneLinePopup) {
   EXPECT_THROW(ClearCommand(), ScriptExhausted);
   EXPECT_EQ(Row(22, 24, 55), "\xD5" + std::string(30, '\xCD') + "\xB8");
-  EXPECT_EQ(Row(23, 24, 55), "\xB3" "Clear [L]ine or [A]ll lines?  " "\xB3");
+  EXPECT_EQ(Row(23, 24, 55),
+            "\xB3"
+            "Clear [L]ine or [A]ll lines?  "
+            "\xB3");
   EXPECT_EQ(Row(24, 24, 55), "\xD4" + std::string(30, '\xCD') + "\xBE");
   EXPECT_EQ(Attributes(22, 24, 24), "74") << "red frame on light grey";
   // Brackets yellow, L and A blue, the rest black, all on light grey.
@@ -153,7 +163,8 @@ TEST_F(ClearCommandTest, ClearAllKeepsTheHeaderLines) {
   ClearCommand();
   EXPECT_EQ(Row(12, 2, 66),
             std::string(22, ' ') + "Program Name " + "   = " + std::string(18, ' ') + "DOODLIX");
-  EXPECT_EQ(Row(13, 2, 66), std::string(25, ' ') + "Version # " + "   = " + std::string(22, ' ') + "1.0");
+  EXPECT_EQ(Row(13, 2, 66),
+            std::string(25, ' ') + "Version # " + "   = " + std::string(22, ' ') + "1.0");
   EXPECT_EQ(Row(14, 2, 66),
             std::string(19, ' ') + "Connection Type " + "   = " + std::string(25, ' '));
   for (int row = 15; row <= 19; ++row) {

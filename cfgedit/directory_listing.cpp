@@ -84,7 +84,8 @@ std::string ShownName(std::string_view name) {
 // so that the user can read (and type) the name the file really has.
 void WriteListedName(std::string_view name) {
   std::string shown = ShownName(name);
-  if (shown.size() < static_cast<std::size_t>(kNameField)) shown.append(kNameField - shown.size(), ' ');
+  if (shown.size() < static_cast<std::size_t>(kNameField))
+    shown.append(kNameField - shown.size(), ' ');
   WriteText(shown);
 }
 

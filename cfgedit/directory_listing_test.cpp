@@ -128,8 +128,7 @@ TEST_F(DirectoryListingTest, LongAndUnprintableNamesAreShownWhole) {
   Touch("odd/x.cfg");
   ListInPopup("odd\\");
   // A name longer than its field is written whole; the next follows its separator.
-  EXPECT_EQ(Row(9, kLeft, kRight),
-            Padded("a_long_configuration.cfg : bell?new?line.cfg : x.cfg"));
+  EXPECT_EQ(Row(9, kLeft, kRight), Padded("a_long_configuration.cfg : bell?new?line.cfg : x.cfg"));
   EXPECT_EQ(display.rings, 0) << "a BEL in a file name does not ring";
 }
 
@@ -139,11 +138,14 @@ struct ShownNameCase {
 };
 
 const ShownNameCase kShownNameCases[] = {
-    {"caf\xC3\xA9.cfg", "caf\x82.cfg"},     // e acute is 130
-    {"\xC3\x9C" "bung.cfg", "\x9A" "bung.cfg"},  // U umlaut is 154
-    {"\xE2\x82\xAC.cfg", "?.cfg"},           // the euro sign has no byte
+    {"caf\xC3\xA9.cfg", "caf\x82.cfg"},  // e acute is 130
+    {"\xC3\x9C"
+     "bung.cfg",
+     "\x9A"
+     "bung.cfg"},                   // U umlaut is 154
+    {"\xE2\x82\xAC.cfg", "?.cfg"},  // the euro sign has no byte
     {"\xE6\x97\xA5\xE6\x9C\xAC.cfg", "??.cfg"},
-    {"bad\xFF\xC3.cfg", "bad??.cfg"},         // bytes that are no UTF-8
+    {"bad\xFF\xC3.cfg", "bad??.cfg"},  // bytes that are no UTF-8
     {"del\x7F.cfg", "del?.cfg"},
 };
 

@@ -15,8 +15,8 @@ struct PopupFrame {
 };
 
 void Open(const PopupFrame& frame) {
-  OpenPopup(frame.left, frame.top, frame.right, frame.bottom, frame.text_colour,
-            frame.background, frame.frame_style, frame.frame_colour);
+  OpenPopup(frame.left, frame.top, frame.right, frame.bottom, frame.text_colour, frame.background,
+            frame.frame_style, frame.frame_colour);
 }
 
 // The menu sits over the top left corner of the main screen.

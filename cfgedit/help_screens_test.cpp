@@ -60,7 +60,8 @@ class HelpScreensTest : public EditorTest {
   void ExpectPage(const PopupBox& box, const std::vector<std::string>& lines) {
     const int width = box.right - box.left + 1;
     EXPECT_EQ(Row(box.top - 1, box.left - 1, box.right + 1), "\xC9" + Repeat(0xCD, width) + "\xBB");
-    EXPECT_EQ(Row(box.bottom + 1, box.left - 1, box.right + 1), "\xC8" + Repeat(0xCD, width) + "\xBC");
+    EXPECT_EQ(Row(box.bottom + 1, box.left - 1, box.right + 1),
+              "\xC8" + Repeat(0xCD, width) + "\xBC");
     for (int row = box.top; row <= box.bottom; ++row) {
       std::size_t index = static_cast<std::size_t>(row - box.top);
       std::string text = index < lines.size() ? lines[index] : "";
@@ -109,10 +110,7 @@ TEST_F(HelpScreensTest, MenuStandsOverTheTopLeftCornerInItsColours) {
   EXPECT_EQ(Row(7, 1, 27), "\xC0" + Repeat(0xC4, 25) + "\xD9");
   EXPECT_EQ(Attributes(1, 1, 27), AttributeRun(0x14, 27));
   const std::string rows[] = {
-      "   <-Configure Help->",
-      "-  Editor Commands    -",
-      "-  Configure Commands -",
-      "",
+      "   <-Configure Help->",    "-  Editor Commands    -", "-  Configure Commands -", "",
       "[E],[C], or [Q]uit help.",
   };
   for (int i = 0; i < 5; ++i) {
@@ -124,8 +122,8 @@ TEST_F(HelpScreensTest, MenuStandsOverTheTopLeftCornerInItsColours) {
   EXPECT_EQ(Attributes(3, 2, 26), AttributeRun(0x17, 25));
   // Brackets yellow, key letters white, the rest light grey, all on blue.
   const std::string y = "1E", w = "1F", g = "17";
-  EXPECT_EQ(Attributes(6, 2, 26), y + w + y + g + y + w + y + g + g + g + g + g + y + w + y +
-                                      AttributeRun(0x17, 10));
+  EXPECT_EQ(Attributes(6, 2, 26),
+            y + w + y + g + y + w + y + g + g + g + g + g + y + w + y + AttributeRun(0x17, 10));
   EXPECT_EQ(console.CursorX, 26);
   EXPECT_EQ(console.CursorY, 6);
   EXPECT_EQ(popups.PopupLevel, 1);
@@ -167,18 +165,22 @@ const KeyCase kKeyCases[] = {
      {KeyStroke::Char('x'), KeyStroke::Char('1'), KeyStroke::Char(kKeyEnter), KeyStroke::Char(' ')},
      Outcome::kMenu},
     {"an unused function key is ignored", {KeyStroke::Extended(scan::kF1)}, Outcome::kMenu},
-    {"F9 gives C and opens the configure page", {KeyStroke::Extended(scan::kF9)},
+    {"F9 gives C and opens the configure page",
+     {KeyStroke::Extended(scan::kF9)},
      Outcome::kConfigurePage},
     {"PgDn gives Q and leaves", {KeyStroke::Extended(scan::kPgDn)}, Outcome::kLeft},
     {"Esc on a page returns to the menu", {kLowerE, KeyStroke::Char(kKeyEsc)}, Outcome::kMenu},
     {"Enter on a page returns to the menu", {kLowerC, KeyStroke::Char(kKeyEnter)}, Outcome::kMenu},
     {"a page closed by an arrow: its scan code is ignored on the menu",
-     {kLowerE, KeyStroke::Extended(scan::kUp)}, Outcome::kMenu},
+     {kLowerE, KeyStroke::Extended(scan::kUp)},
+     Outcome::kMenu},
     {"a page closed by PgDn: its scan code then leaves help",
-     {kLowerC, KeyStroke::Extended(scan::kPgDn)}, Outcome::kLeft},
+     {kLowerC, KeyStroke::Extended(scan::kPgDn)},
+     Outcome::kLeft},
     {"pages open in turn", {kLowerE, KeyStroke::Char('x'), kLowerC}, Outcome::kConfigurePage},
     {"pages open again and again",
-     {kLowerE, KeyStroke::Char('x'), kLowerC, KeyStroke::Char('x'), kLowerE}, Outcome::kEditorPage},
+     {kLowerE, KeyStroke::Char('x'), kLowerC, KeyStroke::Char('x'), kLowerE},
+     Outcome::kEditorPage},
 };
 
 TEST_F(HelpScreensTest, KeysOnTheMenuAndThePages) {

@@ -16,11 +16,12 @@ enum class Settings { kBefore, kBlank, kLoaded, kShortFile };
 
 // TEST.cfg of the test data, as the load gives it.
 const char* const kLoadedValues[kSettingCount + 1] = {
-    "",     "Host", "AT&F&C1&D2", "S0=0", "ATDT", "!", "+++ATH0", "ATS0=1",
-    "2",    "2400", "C:\\DOWNLOAD", "~",  "|",    "^", "`",       "Yes"};
+    "",  "Host", "AT&F&C1&D2",   "S0=0", "ATDT", "!", "+++ATH0", "ATS0=1",
+    "2", "2400", "C:\\DOWNLOAD", "~",    "|",    "^", "`",       "Yes"};
 // What the configuration holds before the interactive load.
-const char* const kBeforeValues[kSettingCount + 1] = {
-    "", "Alone", "ATZ", " ", "ATDP", " ", "ATH", "ATA", "1", "300", "/dl", "a", "b", "c", "d", "No"};
+const char* const kBeforeValues[kSettingCount + 1] = {"",    "Alone", "ATZ", " ",   "ATDP", " ",
+                                                      "ATH", "ATA",   "1",   "300", "/dl",  "a",
+                                                      "b",   "c",     "d",   "No"};
 
 std::string ExpectedValue(Settings settings, int k) {
   switch (settings) {
@@ -166,7 +167,8 @@ TEST_F(LoadCommandTest, ListsTheConfigurationsAndAsks) {
   EXPECT_EQ(Row(5, 4, 20), "Directory : *.cfg");
   EXPECT_EQ(Row(6, 4, 77), std::string(74, ' '));
   EXPECT_EQ(Row(7, 4, 77), std::string(74, ' '));
-  EXPECT_EQ(Row(8, 4, 77), "BROKEN.cfg   : SHORT.cfg    : TEST.cfg     : other.CFG" + std::string(20, ' '));
+  EXPECT_EQ(Row(8, 4, 77),
+            "BROKEN.cfg   : SHORT.cfg    : TEST.cfg     : other.CFG" + std::string(20, ' '));
   EXPECT_EQ(Attributes(8, 4, 4), "2F");
   // The question below it: frame style 4 in black on light grey.
   EXPECT_EQ(Row(18, 12, 68), "\xD6" + std::string(55, '\xC4') + "\xB7");
@@ -289,7 +291,8 @@ TEST_F(LoadCommandTest, LoadingTheSameFileTwiceGivesTheSameValues) {
   LoadConfig();
   ExpectSettings(Settings::kLoaded);
   EXPECT_TRUE(fs::exists("TEST.cfg")) << "loading never touches the file";
-  EXPECT_EQ(ReadWholeFile("TEST.cfg"), ReadWholeFile(fs::path(CFGEDIT_TESTDATA) / "commands" / "TEST.cfg"));
+  EXPECT_EQ(ReadWholeFile("TEST.cfg"),
+            ReadWholeFile(fs::path(CFGEDIT_TESTDATA) / "commands" / "TEST.cfg"));
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_F(CfgeditCommandsTest, F4ListsAsksAndLoadsAFile) {
   ASSERT_TRUE(session.WaitForText("Continue[Y/N]")) << session.Text();
   EXPECT_NE(Line(5).find("Directory : *.cfg"), std::string::npos) << Line(5);
   EXPECT_NE(Line(8).find("TEST.cfg"), std::string::npos) << Line(8);
-  EXPECT_NE(Line(19).find("Configure Filer Currently in Memory will Be erased..."), std::string::npos);
+  EXPECT_NE(Line(19).find("Configure Filer Currently in Memory will Be erased..."),
+            std::string::npos);
   session.SendText("y");
   ASSERT_TRUE(session.WaitForText("Enter FileName: ")) << session.Text();
   session.SendText("test");
@@ -110,8 +111,9 @@ TEST_F(CfgeditCommandsTest, F3ListsSixFilesFiveToARow) {
   ASSERT_TRUE(session.WaitForText("Press Any Key...")) << session.Text();
   session.WaitUntilSettled();
   EXPECT_NE(Line(6).find("\u2551Directory : six\\*.* "), std::string::npos) << Line(6);
-  EXPECT_NE(Line(9).find("\u2551a.cfg        : b.cfg        : c.cfg        : d.cfg        : e.cfg  "),
-            std::string::npos)
+  EXPECT_NE(
+      Line(9).find("\u2551a.cfg        : b.cfg        : c.cfg        : d.cfg        : e.cfg  "),
+      std::string::npos)
       << Line(9);
   EXPECT_NE(Line(10).find("f.cfg        "), std::string::npos) << Line(10);
   EXPECT_NE(Line(12).find("Press Any Key..."), std::string::npos) << Line(12);
