@@ -39,35 +39,49 @@ void WriteStatement(std::string_view text) {
 
 // A device receives each statement as it ends, so a printed line reaches it
 // character by character. Files and the spooler pipe are buffered and get
-// exactly the same bytes; for them a whole line is one statement, which lets
-// a large log print at disk speed.
+// exactly the same bytes from fewer, larger statements, which lets a large
+// log print at disk speed.
 bool OutputIsDevice() {
   DeviceKind device = log_state.OutputFile.device;
   return device == DeviceKind::kConsole || device == DeviceKind::kNull;
 }
 
-void PrintLine(std::string_view line) {
-  if (OutputIsDevice()) {
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) WriteStatement(line.substr(i, 1));
-    WriteToFile(log_state.OutputFile, line.back());
-    WriteStatement(kLineEnd);
-    WriteStatement(kReturnRow);
-    WriteStatement(kFeedRow);
-    return;
-  }
-  WriteToFile(log_state.OutputFile, line);
-  WriteStatement(kAfterLine);
+// A printed line to a device: a statement per character, the last one
+// together with the line end, then one for each of the two extra line ends.
+void PrintLineToDevice(std::string_view line) {
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) WriteStatement(line.substr(i, 1));
+  WriteStatement(std::string(1, line.back()) + std::string(kLineEnd));
+  WriteStatement(kReturnRow);
+  WriteStatement(kFeedRow);
 }
+
+// Buffered outputs take the printed lines in statements of about this size.
+constexpr std::size_t kStatementBytes = 64 * 1024;
 
 // The stream cut into pieces of 80 bytes, the last holding what remains;
 // the CR LF pairs that cleaning added count like any other byte.
 void PrintStreamLines(const StreamBuffer& stream, std::size_t length) {
   const std::size_t count = std::min(length, stream.size());
   const char* bytes = reinterpret_cast<const char*>(stream.data());
-  for (std::size_t start = 0; start < count; start += kPrintedLineWidth) {
-    log_state.LineBuffer = std::string_view(bytes + start, std::min(kPrintedLineWidth, count - start));
-    PrintLine(log_state.LineBuffer.view());
+  if (OutputIsDevice()) {
+    for (std::size_t start = 0; start < count; start += kPrintedLineWidth) {
+      log_state.LineBuffer = std::string_view(bytes + start, std::min(kPrintedLineWidth, count - start));
+      PrintLineToDevice(log_state.LineBuffer.view());
+    }
+    return;
   }
+  // Buffered outputs take each piece straight from the stream: the same
+  // bytes LineBuffer would hold, without copying every line once more.
+  std::string lines;
+  for (std::size_t start = 0; start < count; start += kPrintedLineWidth) {
+    lines.append(bytes + start, std::min(kPrintedLineWidth, count - start));
+    lines += kAfterLine;
+    if (lines.size() >= kStatementBytes) {
+      WriteStatement(lines);
+      lines.clear();
+    }
+  }
+  if (!lines.empty()) WriteStatement(lines);
 }
 
 }  // namespace

@@ -19,18 +19,23 @@ inline constexpr std::string_view kDefaultOutput = "LPT1";
 // One printed line of a stream holds at most this many bytes.
 inline constexpr std::size_t kPrintedLineWidth = 80;
 
+// Memory for the streams (log_printer_main.cpp): large blocks are asked for
+// as huge pages where the host offers them, which spares a long log tens of
+// thousands of page faults. Out of memory throws std::bad_alloc.
+void* AllocateStreamMemory(std::size_t bytes);
+void FreeStreamMemory(void* block) noexcept;
+
 // An allocator whose growing leaves new bytes uninitialised: a stream's
 // bytes are always written right after it grows, and a log of many megabytes
 // then costs no extra pass to zero them, nor memory for room never written.
 template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
+struct UninitialisedAllocator {
+  using value_type = T;
   UninitialisedAllocator() = default;
   template <class U>
   UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t count) { return static_cast<T*>(AllocateStreamMemory(count * sizeof(T))); }
+  void deallocate(T* block, std::size_t) noexcept { FreeStreamMemory(block); }
   template <class U>
   void construct(U* place) noexcept {
     ::new (static_cast<void*>(place)) U;
@@ -38,6 +43,10 @@ struct UninitialisedAllocator : std::allocator<T> {
   template <class U, class... Args>
   void construct(U* place, Args&&... args) {
     ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  friend bool operator==(const UninitialisedAllocator&, const UninitialisedAllocator<U>&) {
+    return true;
   }
 };
 using StreamBuffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
@@ -78,6 +87,8 @@ void FreeLogBuffers();
 // (clear) and the remote (set) stream, takes LogTime and closes the log. A
 // failed read is not tested here: its code stays pending.
 void ReadLog(ByteFile& log);
+// Splitting writes up to this many bytes past the end of each stream.
+inline constexpr std::size_t kReadSlack = 16;
 // Appends bytes of the log to the streams of their sides.
 void SplitLogBytes(const std::uint8_t* bytes, std::size_t count);
 

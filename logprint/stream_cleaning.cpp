@@ -1,5 +1,6 @@
 // CleanStream: applies the log's editing characters to one stream.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "logprint/logprint.h"
@@ -8,30 +9,41 @@ namespace {
 
 constexpr std::uint8_t kBackspace = 8, kLineFeed = 10, kCarriageReturn = 13, kCtrlP = 16;
 
+// Sixteen bytes compared at once: most of a stream is plain text, copied a
+// block at a time up to the next editing character.
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+constexpr std::size_t kBlock = sizeof(Bytes16);
+
 bool IsEditingCharacter(std::uint8_t c) {
   return c == kBackspace || c == kCarriageReturn || c == kCtrlP;
 }
 
-// Sixteen bytes compared at once: most of a stream is plain text, and long
-// runs of it are then copied whole.
-typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
-
-bool HasEditingCharacter(const std::uint8_t* sixteen) {
-  Bytes16 block;
-  std::memcpy(&block, sixteen, sizeof block);
-  auto found = (block == kBackspace) | (block == kCarriageReturn) | (block == kCtrlP);
+// The position of the first editing character in the block, or kBlock.
+std::size_t FirstEditingCharacter(const Bytes16& block) {
+  const auto found = (block == kBackspace) | (block == kCarriageReturn) | (block == kCtrlP);
   std::uint64_t halves[2];
   std::memcpy(halves, &found, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+  static_assert(std::endian::native == std::endian::little, "the byte order of a half is assumed");
+  if (halves[0] != 0) return static_cast<std::size_t>(std::countr_zero(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 8;
+  return kBlock;
 }
 
-// The position of the first editing character at or after from, or count.
-std::size_t NextEditingCharacter(const std::uint8_t* stream, std::size_t from, std::size_t count) {
-  while (from + sizeof(Bytes16) <= count && !HasEditingCharacter(stream + from)) {
-    from += sizeof(Bytes16);
+// Copies plain characters from raw[i] to work[j] up to the next editing
+// character or the end; a whole block is stored each time, so work needs
+// kBlock bytes of room past what it keeps.
+void CopyPlainRun(const std::uint8_t* raw, std::size_t count, std::uint8_t* work, std::size_t& i,
+                  std::size_t& j) {
+  while (i + kBlock <= count) {
+    Bytes16 block;
+    std::memcpy(&block, raw + i, kBlock);
+    std::memcpy(work + j, &block, kBlock);
+    const std::size_t plain = FirstEditingCharacter(block);
+    i += plain;
+    j += plain;
+    if (plain < kBlock) return;
   }
-  while (from < count && !IsEditingCharacter(stream[from])) ++from;
-  return from;
+  while (i < count && !IsEditingCharacter(raw[i])) work[j++] = raw[i++];
 }
 
 }  // namespace
@@ -42,18 +54,15 @@ void CleanStream(StreamBuffer& stream, std::size_t& length) {
   // Every character gives at most two, so the work buffer has room for all;
   // emptied first, growing it copies nothing.
   work.clear();
-  work.resize(2 * count);
+  work.resize(2 * count + kBlock);
   const std::uint8_t* raw = stream.data();
   std::size_t i = 0, j = 0;
-  while (i < count) {
-    const std::size_t run_end = NextEditingCharacter(raw, i, count);
-    if (run_end > i) std::memcpy(work.data() + j, raw + i, run_end - i);
-    j += run_end - i;
-    if (run_end == count) break;
-    i = run_end + 1;
+  for (;;) {
+    CopyPlainRun(raw, count, work.data(), i, j);
+    if (i == count) break;
     // A Backspace takes back the last cleaned character, if there is one;
     // a carriage return or Ctrl-P is written as CR LF.
-    if (raw[run_end] == kBackspace) {
+    if (raw[i++] == kBackspace) {
       if (j > 0) --j;
     } else {
       work[j++] = kCarriageReturn;
