@@ -3,9 +3,11 @@
 // keys it reads, and ends in the ways a real program can.
 //
 // Keys: q quits, e stops with run-time error 101, h and s hide and show the
-// cursor, l changes one line, r repaints the whole screen, b beeps.
+// cursor, l changes one line, r repaints the whole screen, b beeps, k
+// crashes (SIGSEGV).
 // Arguments: --plain writes plain lines without taking the screen; --sleep
 // paints and then pauses; --plain-sleep pauses without taking the screen.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -112,6 +114,7 @@ bool HandleKey() {
     case 's': ShowCursor(); break;
     case 'l': ChangeLine(); break;
     case 'b': Beep(); break;
+    case 'k': std::raise(SIGSEGV); break;
     case 'r':
       demo.inverted = !demo.inverted;
       PaintScreen();

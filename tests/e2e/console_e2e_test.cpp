@@ -44,6 +44,12 @@ class ConsoleE2eTest : public ::testing::Test {
   void ExpectRestored(TmuxSession& session) {
     EXPECT_FALSE(session.AlternateScreen()) << "left in the alternate screen";
     EXPECT_TRUE(session.CursorNow().visible) << "left with the cursor hidden";
+    // Each mode a word of its own: " icanon " is on, " -icanon " off.
+    std::string modes = " " + session.TerminalModesAfterExit() + " ";
+    for (char& c : modes) c = (c == '\n' || c == ';') ? ' ' : c;
+    for (const char* mode : {" icanon ", " echo ", " isig ", " ixon "}) {
+      EXPECT_NE(modes.find(mode), std::string::npos) << "left without" << mode << ":" << modes;
+    }
   }
 };
 
@@ -230,6 +236,14 @@ TEST_F(ConsoleE2eTest, SigtermEndsWith143AndRestoresTheTerminal) {
   ASSERT_EQ(kill(program, SIGTERM), 0);
   ASSERT_TRUE(session->WaitForExit());
   EXPECT_EQ(session->ExitStatus(), 128 + SIGTERM);
+  ExpectRestored(*session);
+}
+
+TEST_F(ConsoleE2eTest, ACrashEndsByItsSignalAndRestoresTheTerminal) {
+  auto session = StartDemo();
+  session->SendKeys({"k"});
+  ASSERT_TRUE(session->WaitForExit());
+  EXPECT_EQ(session->ExitStatus(), 128 + SIGSEGV);
   ExpectRestored(*session);
 }
 

@@ -157,9 +157,9 @@ TmuxSession::TmuxSession(std::vector<std::string> command, Options options) {
                        " LC_ALL=" + ShellQuote(options.lang);
   for (const auto& [name, value] : options.environment) script += " " + ShellQuote(name + "=" + value);
   for (const std::string& word : command) script += " " + ShellQuote(word);
-  script += "; echo $? > " + ShellQuote(directory_ + "/status.tmp") + " && mv " +
-            ShellQuote(directory_ + "/status.tmp") + " " + ShellQuote(directory_ + "/status") +
-            "; exec sleep 86400";
+  const std::string status_file = ShellQuote(directory_ + "/status");
+  script += "; echo $? > " + status_file + ".tmp; stty -a > " + ShellQuote(directory_ + "/modes") +
+            " 2>&1; mv " + status_file + ".tmp " + status_file + "; exec sleep 86400";
   start_ms_ = NowMs();
   int status = -1;
   const std::string output =
@@ -292,6 +292,13 @@ int TmuxSession::ExitStatus() {
   int status = -1;
   if (!(file >> status)) return -1;
   return status;
+}
+
+std::string TmuxSession::TerminalModesAfterExit() {
+  std::ifstream file(directory_ + "/modes");
+  std::stringstream modes;
+  modes << file.rdbuf();
+  return modes.str();
 }
 
 long long TmuxSession::MillisecondsSinceStart() const { return NowMs() - start_ms_; }

@@ -16,7 +16,8 @@
 // Every session has its own server (tmux -L with a unique name, -f /dev/null,
 // so no user configuration applies), killed when the session ends. The
 // program runs under `env` with the session's environment and a wrapper
-// shell that records its exit status and then keeps the pane open, so the
+// shell that records its exit status and the terminal's modes and then keeps
+// the pane open, so the
 // screen, the cursor and the alternate-screen flag stay exactly as the
 // program left them. Coordinates are 1-based like the programs' own.
 #pragma once
@@ -99,6 +100,9 @@ class TmuxSession {
   // The program's exit status (128 + signal when a signal ended it), or -1
   // while it runs.
   int ExitStatus();
+  // The terminal's modes (`stty -a`) just after the program ended: a
+  // restored terminal shows "icanon" and "echo", not "-icanon" or "-echo".
+  std::string TerminalModesAfterExit();
   // Milliseconds since the session started the program.
   long long MillisecondsSinceStart() const;
 
