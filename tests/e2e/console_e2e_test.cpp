@@ -118,6 +118,16 @@ TEST_F(ConsoleE2eTest, EightColoursShowBrightForegroundsAsBold) {
   const TmuxSession::Cell brown_on_cyan = session->CellAt(46, 6);
   EXPECT_EQ(brown_on_cyan.foreground, 3);
   EXPECT_FALSE(brown_on_cyan.bold);
+  // With only 64 colour pairs, grey on black and black on black share the work of pair 0.
+  const TmuxSession::Cell grey_on_black = session->CellAt(47, 3);
+  EXPECT_EQ(grey_on_black.foreground, 7);
+  EXPECT_EQ(grey_on_black.background, 0);
+  const TmuxSession::Cell black_on_black = session->CellAt(40, 3);
+  EXPECT_EQ(black_on_black.foreground, 0);
+  EXPECT_EQ(black_on_black.background, 0);
+  const TmuxSession::Cell dark_grey_on_black = session->CellAt(48, 3);
+  EXPECT_EQ(dark_grey_on_black.foreground, 0);
+  EXPECT_TRUE(dark_grey_on_black.bold);
 }
 
 TEST_F(ConsoleE2eTest, NoColorDrawsWithReverseAndBold) {
