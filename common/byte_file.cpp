@@ -62,7 +62,7 @@ void OpenByteFile(ByteFile& file) {
   int code = 0;
   std::string path = HostPath(file.Name.view(), &code);
   if (code != 0) return SetIoResult(code);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenHostFileForReading(path);
   if (fd < 0) return SetIoResult(DosCodeForPath(errno, path));
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {

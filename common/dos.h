@@ -50,6 +50,9 @@ int DosCodeForPath(int error_number, const std::string& host_path);
 // an existing file of the same name in another case found. Gives a code
 // (kInvalidDrive) through `code` when the name cannot be mapped.
 std::string HostPath(std::string_view name, int* code = nullptr);
+// Opens a host file for reading, close-on-exec, without waiting for a writer
+// when it is a named pipe. Returns the descriptor, or -1 with errno set.
+int OpenHostFileForReading(const std::string& host_path);
 // The device a name denotes ("CON", "-", "NUL", "LPT1".."LPT3", "PRN", any case).
 enum class DeviceKind { kNone, kConsole, kNull, kPrinter };
 DeviceKind DeviceFromName(std::string_view name);

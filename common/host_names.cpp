@@ -1,5 +1,6 @@
 // DOS-style names on the Linux file system: separators, the drive, letter case and devices.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -160,4 +161,12 @@ std::string LastPartOfPath(std::string_view host_path) {
   while (host_path.size() > 1 && host_path.back() == '/') host_path.remove_suffix(1);
   std::size_t slash = host_path.rfind('/');
   return std::string(slash == std::string_view::npos ? host_path : host_path.substr(slash + 1));
+}
+
+int OpenHostFileForReading(const std::string& host_path) {
+  // A plain open of a named pipe waits until someone writes to it, which
+  // would freeze the editor on a name it merely tests; reads block as usual.
+  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }

@@ -270,7 +270,7 @@ void OpenForReading(TextFile& file) {
   }
   std::string path;
   if (!FileHostPath(file, path)) return;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenHostFileForReading(path);
   if (fd < 0) return SetIoResult(DosCodeForPath(errno, path));
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {

@@ -214,6 +214,23 @@ TEST_F(TextFileTest, FailedOpensGiveTheDosCodes) {
   }
 }
 
+TEST_F(TextFileTest, OpeningANamedPipeDoesNotWaitForAWriter) {
+  ASSERT_EQ(mkfifo("pipe.cfg", 0600), 0);
+  // Without the fix the open blocks for good; the alarm turns that into a failure.
+  alarm(10);
+  AssignFile(file, "pipe.cfg");
+  OpenForReading(file);
+  EXPECT_EQ(LastIoResult(), 0);
+  CloseFile(file);
+  ByteFile bytes;
+  AssignFile(bytes, "PIPE.CFG");
+  OpenByteFile(bytes);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_TRUE(AtEndOfFile(bytes)) << "a pipe nobody writes to reads as empty";
+  CloseFile(bytes);
+  alarm(0);
+}
+
 TEST_F(TextFileTest, OpensAFileOfAnotherCaseAndCreatesAsSpelled) {
   WriteHostFile("test.cfg", "lower\r\n");
   OpenToRead("C:TEST.CFG");
