@@ -17,6 +17,11 @@ inline constexpr int kUpdatedFilesCapacity = 10;
 inline constexpr std::string_view kEscapeMarker = "^ESC^";
 
 inline constexpr std::uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeyBackspace = 8;
+// An answer key with only "a" to "z" made capitals: the questions take
+// their letters in either case.
+constexpr std::uint8_t UpperCaseKey(std::uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
+}
 
 // The configuration being edited. Arrays are indexed from 1 as the settings
 // and lines are numbered; index 0 is unused.

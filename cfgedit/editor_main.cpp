@@ -22,10 +22,6 @@ constexpr int kUpdatedNameWidth = 8;
 constexpr std::string_view kUpdatedNameSeparator = " : ";
 constexpr std::string_view kClosingLine = "<< Configure Editor Done >>, Now RUN \"Doodlix\"!";
 
-std::uint8_t UpperCase(std::uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
-
 void StartUp() {
   InitPopups();
   editor.AutoLoadPending = ArgumentCount() >= 1;
@@ -56,7 +52,7 @@ void AskToSave() {
   WriteText(kSaveQuestion);
   ReadKeyInto(editor.LastKey);
   ClosePopup();
-  if (UpperCase(editor.LastKey) == 'Y') SaveConfig();
+  if (UpperCaseKey(editor.LastKey) == 'Y') SaveConfig();
 }
 
 // The command loop until the user quits and either declines to save or the
@@ -66,7 +62,7 @@ void RunUntilQuit() {
     CommandLoop();
     if (!editor.Modified) return;
     AskToSave();
-    const std::uint8_t answer = UpperCase(editor.LastKey);
+    const std::uint8_t answer = UpperCaseKey(editor.LastKey);
     if (answer == 'Y' || answer == 'N' || !editor.Modified) return;
   }
 }

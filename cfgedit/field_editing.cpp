@@ -52,10 +52,6 @@ constexpr int kFirstCharacterSetting = 11, kLastCharacterSetting = 14;
 constexpr int kCharacterLeft = 25, kCharacterRight = 55;
 constexpr std::string_view kCharacterQuestion = "    Enter a character...";
 
-std::uint8_t UpperCase(std::uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
-
 bool EndsChoice(const ChoiceEditor& editor_kind, std::uint8_t key) {
   if (key == kKeyEnter || key == kKeyEsc) return true;
   for (const Choice& choice : editor_kind.choices) {
@@ -92,7 +88,7 @@ void RunChoiceEditor(const ChoiceEditor& kind) {
   }
   do {
     ReadKeyInto(editor.LastKey);
-    if (kind.upper_case) editor.LastKey = UpperCase(editor.LastKey);
+    if (kind.upper_case) editor.LastKey = UpperCaseKey(editor.LastKey);
   } while (!EndsChoice(kind, editor.LastKey));
   ClosePopup();
   for (const Choice& choice : kind.choices) {

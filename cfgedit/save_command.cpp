@@ -23,10 +23,6 @@ constexpr int kWarningPause = 2000;
 // The code shown when a name denotes a device: the editor's files are files.
 constexpr int kDeviceRefused = dos_code::kAccessDenied;
 
-std::uint8_t UpperCase(std::uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
-
 // Offers the last name with the cursor on its first character. Returns false
 // when the user left with Esc; otherwise ConfigFileName holds the name to
 // save (taken with Enter, or typed after any other key blanked the offer).
@@ -58,7 +54,7 @@ void AskBeforeReplacing() {
   LastIoResult();
   WriteText(kOverwriteQuestion);
   ReadKeyInto(editor.LastKey);
-  editor.LastKey = UpperCase(editor.LastKey);
+  editor.LastKey = UpperCaseKey(editor.LastKey);
 }
 
 // Writes the whole file under a temporary name and renames it over the old
