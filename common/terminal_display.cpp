@@ -198,7 +198,9 @@ bool TerminalDisplay::StartCurses() {
   set_escdelay(kEscDelayMs);
   mousemask(0, nullptr);
   typeahead(-1);  // finish every update even while keys are waiting
-  decoder_.options.erase_character = static_cast<unsigned char>(erasechar());
+  // A disabled erase character (0) must not turn Ctrl-@ into Backspace.
+  const int erase = static_cast<unsigned char>(erasechar());
+  if (erase != 0) decoder_.options.erase_character = erase;
   // COLORS and COLOR_PAIRS are known only once colour is started.
   const bool colour = has_colors() && !settings_.no_colour && start_color() == OK;
   colour_pairs_ = colour ? COLOR_PAIRS : 0;
