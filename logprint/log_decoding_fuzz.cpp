@@ -23,11 +23,36 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// A cleaned stream holds only 7-bit characters with no editing character left.
-void CheckClean(const StreamBuffer& stream, std::size_t length, std::size_t raw) {
+// The cleaning as the log format states it, a byte at a time.
+std::string PlainClean(const std::string& raw) {
+  std::string clean;
+  for (char byte : raw) {
+    char c = byte == 16 ? 13 : byte;
+    if (c == 8) {
+      if (!clean.empty()) clean.pop_back();
+      continue;
+    }
+    clean.push_back(c);
+    if (c == 13) clean.push_back(10);
+  }
+  return clean;
+}
+
+// One side of the log split a byte at a time, then cleaned.
+std::string PlainSide(const std::uint8_t* data, std::size_t size, bool remote) {
+  std::string side;
+  for (std::size_t i = 0; i < size; ++i) {
+    if ((data[i] >= 128) == remote) side.push_back(static_cast<char>(data[i] & 0x7F));
+  }
+  return PlainClean(side);
+}
+
+// A cleaned stream holds only 7-bit characters with no Backspace or Ctrl-P
+// left, and is what the byte-at-a-time algorithm gives.
+void CheckClean(const StreamBuffer& stream, std::size_t length, const std::string& expected) {
   Check(length == stream.size());
-  Check(length <= 2 * raw);
   for (std::uint8_t c : stream) Check(c < 128 && c != 8 && c != 16);
+  Check(std::string(stream.begin(), stream.end()) == expected);
 }
 
 }  // namespace
@@ -45,11 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadLog(log_state.LogFile);
   Check(LastIoResult() == 0);
   Check(log_state.LocalLength + log_state.RemoteLength == size);
-  const std::size_t local_raw = log_state.LocalLength, remote_raw = log_state.RemoteLength;
   CleanStream(log_state.LocalStream, log_state.LocalLength);
   CleanStream(log_state.RemoteStream, log_state.RemoteLength);
-  CheckClean(log_state.LocalStream, log_state.LocalLength, local_raw);
-  CheckClean(log_state.RemoteStream, log_state.RemoteLength, remote_raw);
+  CheckClean(log_state.LocalStream, log_state.LocalLength, PlainSide(data, size, false));
+  CheckClean(log_state.RemoteStream, log_state.RemoteLength, PlainSide(data, size, true));
   FreeLogBuffers();
   return 0;
 }

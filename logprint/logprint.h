@@ -19,7 +19,7 @@ inline constexpr std::string_view kDefaultOutput = "LPT1";
 // One printed line of a stream holds at most this many bytes.
 inline constexpr std::size_t kPrintedLineWidth = 80;
 
-// Memory for the streams (log_printer_main.cpp): large blocks are asked for
+// Memory for the streams (log_buffers.cpp): large blocks are asked for
 // as huge pages where the host offers them, which spares a long log tens of
 // thousands of page faults. Out of memory throws std::bad_alloc.
 void* AllocateStreamMemory(std::size_t bytes);
@@ -76,8 +76,11 @@ void LogPrinterMain();
 // Opens the log without the automatic test; a failed open ends the program
 // with an empty line, "DOODLIX.LOG Does not Exist!" and exit code 0.
 void OpenLog();
+
+// log_buffers.cpp
 // Reserves the streams and the work buffer for a log of log_size bytes;
-// running out of memory stops the program with run-time error 203.
+// running out of memory throws std::bad_alloc, which LogPrinterMain turns
+// into run-time error 203.
 void AllocateLogBuffers(std::uint64_t log_size);
 // Releases the buffers in the order local, work, remote.
 void FreeLogBuffers();
