@@ -120,6 +120,34 @@ TEST_F(CommandLoopTest, EscInsideACommandDoesNotEndTheLoop) {
   EXPECT_EQ(editor.CurrentSetting, 9);
 }
 
+// Each command key opens its own command: the script ends while the
+// command's dialogue waits, so its text is on the screen.
+TEST_F(CommandLoopTest, CommandKeysReachTheirCommands) {
+  struct Case {
+    std::uint8_t scan_code;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {scan::kF1, "[E],[C], or [Q]uit help."},
+      {scan::kF2, "Press [D]irect, [H]ost, [A]lone, or [C]aller."},
+      {scan::kF3, "Enter Path: "},
+      {scan::kF4, "Configure Filer Currently in Memory will Be erased..."},
+      {scan::kF5, "Enter FileName: "},
+      {scan::kF6, "Clear [L]ine or [A]ll lines?"},
+      {scan::kF7, "Current Dir/Path: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    while (popups.PopupLevel > 0) ClosePopup();
+    StartEditorScreen();
+    display.Press(c.scan_code);
+    EXPECT_THROW(CommandLoop(), ScriptExhausted);
+    std::string screen;
+    for (int row = 1; row <= kScreenRows; ++row) screen += Row(row) + "\n";
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+  }
+}
+
 TEST_F(CommandLoopTest, TwentyCharacterValueIsShownWhole) {
   editor.SettingValues[1] = "ABCDEFGHIJKLMNOPQRST";
   BuildLines();
