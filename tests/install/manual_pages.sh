@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The two manual pages: man --warnings (groff) reports nothing, whatis can
-# read their NAME line, and each has the sections a reader looks for.
-# Usage: manual_pages.sh MAN_DIR
+# read their NAME line, each has the sections a reader looks for and names
+# the version being built.
+# Usage: manual_pages.sh MAN_DIR VERSION
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-man_dir=$1
+man_dir=$1 version=$2
 command -v man >/dev/null || skip "man is not installed (apt-get install man-db groff)"
 command -v groff >/dev/null || skip "groff is not installed (apt-get install groff)"
 make_scratch
@@ -19,6 +20,7 @@ check_page() {
     fail "man could not format $page"
   [[ ! -s $SCRATCH/warnings ]] || { cat "$SCRATCH/warnings"; fail "man --warnings complained about $page"; }
   lexgrog "$page" >/dev/null || fail "whatis cannot read the NAME line of $page"
+  grep -qE "^\.TH [A-Z]+ 1 [0-9-]+ \"cfgedit $version\"" "$page" || fail "$page does not name version $version in .TH"
   for section in "${sections[@]}" "$@"; do
     grep -qx "$section" <(col -bx <"$SCRATCH/page.txt") || fail "$page has no section $section"
   done
