@@ -22,18 +22,28 @@ constexpr int kUpdatedNameWidth = 8;
 constexpr std::string_view kUpdatedNameSeparator = " : ";
 constexpr std::string_view kClosingLine = "<< Configure Editor Done >>, Now RUN \"Doodlix\"!";
 
-void StartUp() {
-  InitPopups();
+// Start-up steps 2 to 6: the defaults of the table and the editor state.
+void SetDefaults() {
   editor.AutoLoadPending = ArgumentCount() >= 1;
   ResetSettings();
   BuildLines();
   editor.UpdatedCount = 0;
   editor.ConfigFileName.Clear();
   for (int i = 1; i <= kUpdatedFilesCapacity; ++i) editor.UpdatedFiles[i] = " ";
+}
+
+// Steps 7 to 9: what the exit gives back.
+void SaveUserScreen() {
   editor.UserScreen = console.ScreenBuffer;
   editor.UserCursorColumn = CursorColumn();
   editor.UserCursorRow = CursorRow();
   editor.UserTextMode = console.StartTextMode;
+}
+
+void StartUp() {
+  InitPopups();
+  SetDefaults();
+  SaveUserScreen();
   ShowCursor();
   SetTextColour(7);
   SetBackground(0);
