@@ -58,6 +58,20 @@ constexpr AltKey kAltPunctuation[] = {
     {'\\', 43}, {',', 51}, {'.', 52}, {'/', 53}, {'\r', 28}, {'\t', 165}, {kDel, 14}, {kBackspace, 14},
 };
 
+// Keys with modifiers that terminfo names by the xterm convention: 3 is
+// Alt, 5 is Ctrl, 2 Shift (the PC reads Shift with these keys as the plain keys).
+struct NamedKey {
+  std::string_view name;
+  std::uint8_t scan;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"kUP5", 141}, {"kDN5", 145}, {"kLFT5", 115}, {"kRIT5", 116}, {"kHOM5", 119}, {"kEND5", 117},
+    {"kPRV5", 132}, {"kNXT5", 118}, {"kIC5", 146}, {"kDC5", 147},
+    {"kUP3", 152}, {"kDN3", 160}, {"kLFT3", 155}, {"kRIT3", 157}, {"kHOM3", 151}, {"kEND3", 159},
+    {"kPRV3", 153}, {"kNXT3", 161}, {"kIC3", 162}, {"kDC3", 163},
+    {"kUP", 72}, {"kDN", 80}, {"kUP2", 72}, {"kDN2", 80},
+};
+
 const CursesKey* FindCursesKey(int code) {
   auto it = std::find_if(std::begin(kCursesKeys), std::end(kCursesKeys),
                          [code](const CursesKey& key) { return key.code == code; });
@@ -197,6 +211,14 @@ DecodedKeys FeedKey(KeyDecoder& decoder, int code, int gap_ms) {
     return out;
   }
   FeedPlainByte(decoder, code, out);
+  return out;
+}
+
+DecodedKeys FeedNamedKey(KeyDecoder& decoder, std::string_view name, int /*gap_ms*/) {
+  DecodedKeys out = FlushKeys(decoder);
+  for (const NamedKey& key : kNamedKeys) {
+    if (key.name == name) out.Add(KeyStroke::Extended(key.scan));
+  }
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "common/display.h"
@@ -48,6 +49,9 @@ struct TimedInput {
 
 // key_decoder.cpp
 DecodedKeys FeedKey(KeyDecoder& decoder, int code, int gap_ms);
+// A key that ncurses knows only by its terminfo name (codes past KEY_MAX,
+// such as "kLFT5" for Ctrl+Left): the PC's scan code for it, or nothing.
+DecodedKeys FeedNamedKey(KeyDecoder& decoder, std::string_view name, int gap_ms);
 // No more input came: a pending Esc is a lone Esc, a partial UTF-8 character
 // is dropped.
 DecodedKeys FlushKeys(KeyDecoder& decoder);

@@ -90,6 +90,29 @@ TEST(KeyDecoderTest, AllAltLettersGiveThePcScanCodes) {
   }
 }
 
+TEST(KeyDecoderTest, NamedKeysWithModifiers) {
+  struct NamedCase {
+    const char* name;
+    std::vector<KeyStroke> expected;
+  };
+  const NamedCase cases[] = {
+      {"kLFT5", {K::Extended(115)}}, {"kRIT5", {K::Extended(116)}}, {"kUP5", {K::Extended(141)}},
+      {"kHOM5", {K::Extended(119)}}, {"kLFT3", {K::Extended(155)}}, {"kDC3", {K::Extended(163)}},
+      {"kUP", {K::Extended(72)}},    {"kXYZ9", {}},                 {"", {}},
+  };
+  for (const NamedCase& c : cases) {
+    KeyDecoder decoder;
+    const DecodedKeys got = FeedNamedKey(decoder, c.name, 0);
+    EXPECT_EQ(std::vector<KeyStroke>(got.keys.begin(), got.keys.begin() + got.count), c.expected) << c.name;
+  }
+  KeyDecoder decoder;
+  FeedKey(decoder, 27, 0);
+  const DecodedKeys after_escape = FeedNamedKey(decoder, "kLFT5", 0);
+  ASSERT_EQ(after_escape.count, 2) << "a pending Esc stands alone before the key";
+  EXPECT_EQ(after_escape.keys[0], K::Char(27));
+  EXPECT_EQ(after_escape.keys[1], K::Extended(115));
+}
+
 TEST(KeyDecoderTest, WaitsOnlyWhileSomethingIsPending) {
   KeyDecoder decoder;
   EXPECT_EQ(PendingWaitMs(decoder), -1);

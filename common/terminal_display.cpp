@@ -341,6 +341,10 @@ KeyStroke TerminalDisplay::ReadScreenKey() {
     const int gap = static_cast<int>(std::min<long long>(now - last_input_ms_, 1000000));
     if (code == KEY_RESIZE) {
       Redraw();
+    } else if (code > KEY_MAX) {
+      last_input_ms_ = now;
+      const char* name = keyname(code);
+      Queue(FeedNamedKey(decoder_, name != nullptr ? name : "", gap));
     } else if (code != ERR) {
       last_input_ms_ = now;
       Queue(FeedKey(decoder_, code, gap));

@@ -162,6 +162,7 @@ TEST_F(ConsoleE2eTest, KeysArriveAsThePcKeyStream) {
       {{"M-m"}, "0 50"},  {{"BSpace"}, "8"},  {{"hex:08"}, "8"},   {{"hex:7f"}, "8"},
       {{"Enter"}, "13"},  {{"Tab"}, "9"},     {{"C-a"}, "1"},      {{"C-s"}, "19"},
       {{"C-q"}, "17"},    {{"C-z"}, "26"},    {{"C-\\"}, "28"},    {{"x"}, "120"},
+      {{"C-Left"}, "0 115"}, {{"C-Right"}, "0 116"}, {{"M-Up"}, "0 152"}, {{"S-Left"}, "0 75"},
   };
   auto session = StartDemo();
   int keys_read = 0;
