@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -178,13 +180,19 @@ TEST_F(ConsoleE2eTest, KeysArriveAsThePcKeyStream) {
 
 TEST_F(ConsoleE2eTest, LoneEscArrivesAtOnce) {
   auto session = StartDemo();
-  session->SendKeys({"Escape"});
-  const long long sent = session->MillisecondsSinceStart();
-  EXPECT_EQ(KeyCodes(*session, 1), "Last key: 27");
-  // The program's own delay is under 50 ms; the rest is tmux and polling.
-  EXPECT_LT(session->MillisecondsSinceStart() - sent, 400);
+  // The program's own delay is under 50 ms (the benchmark measures it); the
+  // rest is tmux and polling, so the fastest of three tries is judged. A
+  // terminal library's default delay (a second) would fail.
+  long long fastest = 1000000;
+  for (int tries = 1; tries <= 3; ++tries) {
+    const long long sent = session->MillisecondsSinceStart();
+    session->SendKeys({"Escape"});
+    EXPECT_EQ(KeyCodes(*session, tries), "Last key: 27");
+    fastest = std::min(fastest, session->MillisecondsSinceStart() - sent);
+  }
+  EXPECT_LT(fastest, 300);
   session->SendBytes({0x1B, 'x'});  // Alt+X as terminals send it
-  EXPECT_EQ(KeyCodes(*session, 2), "Last key: 0 45");
+  EXPECT_EQ(KeyCodes(*session, 4), "Last key: 0 45");
 }
 
 TEST_F(ConsoleE2eTest, Utf8InputBecomesCodePageBytes) {
