@@ -125,5 +125,10 @@ void ClosePrinter(TextFile& file) {
   int status = WaitForSpooler(file.spooler_pid);
   file.spooler_pid = -1;
   int code = SpoolerResult(file.spooler_command, status);
-  if (code != 0) SetIoResult(code);
+  if (code == 0) return;
+  // A write that failed because the spooler had already ended (a closed
+  // pipe) is reported as the spooler's failure, which says why; whether the
+  // write came too late is only a matter of timing.
+  if (dos.PendingIoResult == dos_code::kDiskWriteError) dos.PendingIoResult = 0;
+  SetIoResult(code);
 }

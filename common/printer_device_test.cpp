@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <optional>
 #include <string>
@@ -114,6 +115,25 @@ TEST_F(PrinterDeviceTest, AFailingCommandIsReportedAtTheClose) {
     EXPECT_NE(last_line.find(std::string("printer command \"") + c.command + "\""), std::string::npos)
         << result.errors;
   }
+}
+
+TEST_F(PrinterDeviceTest, AMissingCommandIsReportedAsMissingAlsoWhenTheWriteMeetsAClosedPipe) {
+  // The shell has certainly ended before the printout is handed over.
+  PrinterEnvironment environment("no_such_printer_command_here");
+  TextFile file;
+  AssignFile(file, "LPT1");
+  testing::internal::CaptureStderr();
+  OpenForWriting(file);
+  ASSERT_EQ(LastIoResult(), 0);
+  siginfo_t ended{};
+  waitid(P_PID, static_cast<id_t>(file.spooler_pid), &ended, WEXITED | WNOWAIT);
+  WriteToFile(file, std::string(100000, 'p'));
+  CloseFile(file);
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LastIoResult(), dos_code::kFileNotFound);
+  EXPECT_NE(errors.find("printer command \"no_such_printer_command_here\" was not found"),
+            std::string::npos)
+      << errors;
 }
 
 TEST_F(PrinterDeviceTest, ACommandThatStopsReadingGivesAFailedWriteNotADeadProgram) {

@@ -83,6 +83,48 @@ TEST_F(LogPrinterMainTest, AnOutputNameTooLongToHoldIsNotCutShort) {
   EXPECT_TRUE(std::filesystem::is_empty(directory_ / std::string(70, 'd')));
 }
 
+TEST_F(LogPrinterMainTest, AFailingPrinterCommandStopsWithACodeAndNamesTheCommand) {
+  // A short log reaches the spooler at the close, a long one while printing.
+  struct Case {
+    const char* command;
+    std::size_t log_bytes;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"exit 3", 10, dos_code::kDiskWriteError},
+      {"exit 3", 300000, dos_code::kDiskWriteError},
+      {"no_such_printer_command_here", 10, dos_code::kFileNotFound},
+      {"no_such_printer_command_here", 300000, dos_code::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + ", " + std::to_string(c.log_bytes) + " bytes");
+    setenv("LOGPRINT_PRINTER", c.command, 1);
+    StartHeadlessConsole(display_);
+    log_state = LogState{};
+    MakeLog(std::string(c.log_bytes, 'x'));
+    testing::internal::CaptureStderr();
+    RunResult result = Run();
+    std::string errors = testing::internal::GetCapturedStderr();
+    unsetenv("LOGPRINT_PRINTER");
+    ASSERT_TRUE(result.stop.has_value());
+    EXPECT_EQ(result.stop->exit_code, c.exit_code);
+    EXPECT_NE(errors.find(std::string("printer command \"") + c.command + "\""), std::string::npos)
+        << errors;
+    EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
+  }
+}
+
+TEST_F(LogPrinterMainTest, WithoutAnArgumentThePrintoutGoesToThePrinter) {
+  setenv("LOGPRINT_PRINTER", "cat > spooled.prn", 1);
+  MakeLog(Bytes({'H', 'i', 128 + 'Y', 128 + 'o', 13, 141, 'B', 'y', 'e'}));
+  RunResult result = Run();
+  unsetenv("LOGPRINT_PRINTER");
+  EXPECT_FALSE(result.stop.has_value());
+  EXPECT_EQ(result.console, kCompleted);
+  EXPECT_EQ(ReadWholeFile(directory_ / "spooled.prn"),
+            ReadWholeFile(std::filesystem::path(LOGPRINT_TESTDATA) / "two_sides_morning.golden"));
+}
+
 TEST_F(LogPrinterMainTest, AReadFailureStopsBeforeTheOutputIsTouched) {
   // Reading this process's memory file at offset 0 fails with an I/O error.
   std::filesystem::create_symlink("/proc/self/mem", directory_ / "DOODLIX.LOG");
