@@ -123,6 +123,7 @@ TEST_F(CommandLoopTest, EscInsideACommandDoesNotEndTheLoop) {
 // Each command key opens its own command: the script ends while the
 // command's dialogue waits, so its text is on the screen.
 TEST_F(CommandLoopTest, CommandKeysReachTheirCommands) {
+  ScratchDirectory scratch;  // no configuration files to list
   struct Case {
     std::uint8_t scan_code;
     std::string_view shown;
@@ -134,7 +135,7 @@ TEST_F(CommandLoopTest, CommandKeysReachTheirCommands) {
       {scan::kF4, "Configure Filer Currently in Memory will Be erased..."},
       {scan::kF5, "Enter FileName: "},
       {scan::kF6, "Clear [L]ine or [A]ll lines?"},
-      {scan::kF7, "Current Dir/Path: "},
+      {scan::kF7, "Enter new Dir/Path"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
