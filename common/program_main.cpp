@@ -23,7 +23,8 @@ struct SignalStackState {
 };
 SignalStackState signal_stack;
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// SIGQUIT is here too: it ends the program with a core dump, like a crash.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
 
 extern "C" void OnEndingSignal(int signal_number) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -96,8 +97,19 @@ TEST(ProgramMainTest, RecordsTheArguments) {
 }
 
 TEST(ProgramMainTest, ACrashEndsByItsSignal) {
-  const Outcome got = RunInChild([] { std::raise(SIGSEGV); }, false);
-  EXPECT_EQ(got.status, 128 + SIGSEGV);
+  struct Crash {
+    void (*body)();
+    int signal_number;
+  };
+  const Crash crashes[] = {
+      {[] { std::raise(SIGSEGV); }, SIGSEGV},
+      {[] { std::raise(SIGBUS); }, SIGBUS},
+      {[] { std::abort(); }, SIGABRT},
+      {[] { std::raise(SIGQUIT); }, SIGQUIT},
+  };
+  for (const Crash& crash : crashes) {
+    EXPECT_EQ(RunInChild(crash.body, false).status, 128 + crash.signal_number) << crash.signal_number;
+  }
 }
 
 }  // namespace
