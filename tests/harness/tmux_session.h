@@ -33,10 +33,11 @@ class TmuxSession {
   struct Options {
     int columns = 80;
     int rows = 25;
-    // Variables set for the program (TERM and LANG unless given here).
+    // Variables set for the program, after TERM, LANG and LC_ALL (so an
+    // entry here wins); the rest of the test's environment is inherited.
     std::vector<std::pair<std::string, std::string>> environment;
     std::string term = "tmux-256color";
-    std::string lang = "C.UTF-8";
+    std::string lang = "C.UTF-8";  // LANG and LC_ALL
     std::string working_directory;  // empty: the test's own
   };
 
