@@ -73,6 +73,7 @@ void PrintStreamLines(const StreamBuffer& stream, std::size_t length) {
   // Buffered outputs take each piece straight from the stream: the same
   // bytes LineBuffer would hold, without copying every line once more.
   std::string lines;
+  lines.reserve(kStatementBytes + kPrintedLineWidth + kAfterLine.size());
   for (std::size_t start = 0; start < count; start += kPrintedLineWidth) {
     lines.append(bytes + start, std::min(kPrintedLineWidth, count - start));
     lines += kAfterLine;
