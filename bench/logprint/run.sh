@@ -35,13 +35,18 @@ best_ms() {
 }
 
 cat_ms=$(best_ms copy.bin sh -c 'cat DOODLIX.LOG > copy.bin')
+# cat may copy inside the kernel (copy_file_range); dd shows what a copy
+# through a program's own buffer costs.
+dd_ms=$(best_ms copy.bin dd if=DOODLIX.LOG of=copy.bin bs=64K status=none)
 logprint_ms=$(best_ms printout.prn "$logprint" printout.prn)
 printout_bytes=$(stat -c %s printout.prn)
 
 echo "log:       $log_bytes bytes of random bytes, printout $printout_bytes bytes, in $work"
 echo "cat:       $cat_ms ms"
+echo "dd bs=64K: $dd_ms ms"
 echo "logprint:  $logprint_ms ms"
-awk -v a="$logprint_ms" -v b="$cat_ms" 'BEGIN { printf "time ratio: %.2f (goal: at most 2)\n", a / b }'
+awk -v a="$logprint_ms" -v b="$cat_ms" -v d="$dd_ms" \
+  'BEGIN { printf "time ratio: %.2f to cat (goal: at most 2), %.2f to dd\n", a / b, a / d }'
 
 if [[ -x /usr/bin/time ]]; then
   peak_kb=$(/usr/bin/time -f %M "$logprint" printout.prn 2>&1 >/dev/null | tail -1)
