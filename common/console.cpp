@@ -8,6 +8,7 @@
 
 ConsoleState console;
 volatile std::sig_atomic_t BreakRequested = 0;
+volatile std::sig_atomic_t BreakEchoed = 0;
 
 namespace {
 
@@ -16,10 +17,11 @@ constexpr std::uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageRetur
 
 // Ctrl-Break is acted on by the next console operation, as on the PC.
 void CheckBreak() {
-  if (BreakRequested) {
-    BreakRequested = 0;
-    StopOnBreak();
-  }
+  if (!BreakRequested) return;
+  const bool echoed = BreakEchoed != 0;
+  BreakRequested = 0;
+  BreakEchoed = 0;
+  StopOnBreak(echoed);
 }
 
 bool WritingPlain() { return console.display != nullptr && !console.display->OwnsScreen(); }
@@ -172,6 +174,7 @@ std::uint8_t ReadKeyCode() {
   KeyStroke key = console.display->ReadKey();
   switch (key.kind) {
     case KeyStroke::Kind::kBreak:
+      CheckBreak();  // a read cut short by the interrupt signal
       StopOnBreak();
     case KeyStroke::Kind::kExtended:
       console.PendingScanCode = key.code;

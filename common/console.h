@@ -35,6 +35,9 @@ extern ConsoleState console;
 // Set from a signal handler (SIGINT when the terminal is not raw); the next
 // console operation then stops the program as Ctrl-Break does.
 extern volatile std::sig_atomic_t BreakRequested;
+// Set with BreakRequested when the terminal has already echoed the Ctrl-C as
+// "^C" (its echo of control characters is on), so the stop adds only the line end.
+extern volatile std::sig_atomic_t BreakEchoed;
 
 // console.cpp
 // Console start: resets the console state onto the display (mode 3, window

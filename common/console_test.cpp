@@ -193,6 +193,26 @@ TEST_F(ConsoleTest, BreakRequestedStopsAtTheNextOperation) {
   EXPECT_EQ(BreakRequested, 0);
 }
 
+TEST_F(ConsoleTest, ABreakTheTerminalEchoedIsNotShownTwice) {
+  BreakRequested = 1;
+  BreakEchoed = 1;
+  try {
+    WriteText("x");
+    FAIL() << "the break did not stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exit_code, 255);
+    EXPECT_TRUE(stop.echoed_by_terminal);
+  }
+  EXPECT_EQ(BreakEchoed, 0);
+  display.Break();
+  try {
+    ReadKeyCode();
+    FAIL() << "Ctrl-Break did not stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_FALSE(stop.echoed_by_terminal) << "a Ctrl-C read as a key was not echoed";
+  }
+}
+
 TEST_F(ConsoleTest, SetTextModeClearsInTheStartColours) {
   SetTextColour(kWhite);
   SetBackground(kBlue);

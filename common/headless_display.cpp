@@ -61,6 +61,7 @@ std::string ScreenRowAttributes(const ScreenImage& screen, int row, int first_co
 
 void StartHeadlessConsole(HeadlessDisplay& display) {
   BreakRequested = 0;
+  BreakEchoed = 0;
   dos.PendingIoResult = 0;
   io_errors = IoErrorState{};
   StartConsole(display);

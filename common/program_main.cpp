@@ -32,7 +32,12 @@ extern "C" void OnEndingSignal(int signal_number) {
   _exit(128 + signal_number);
 }
 
-extern "C" void OnInterrupt(int) { BreakRequested = 1; }
+// A Ctrl-C typed at a terminal in its usual modes (the signal comes from
+// the kernel, not from kill) has already been echoed there as "^C".
+extern "C" void OnInterrupt(int, siginfo_t* info, void*) {
+  BreakEchoed = info != nullptr && info->si_code == SI_KERNEL && TerminalEchoesControlCharacters(STDIN_FILENO);
+  BreakRequested = 1;
+}
 
 // The handler is reset before it runs, so raising the signal again ends the
 // program the way the signal would have (a core dump included).
@@ -45,6 +50,14 @@ void Install(int signal_number, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), int flags) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  action.sa_flags = flags | SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
 }
@@ -78,7 +91,7 @@ int Report(TerminalDisplay& display, const ProgramStop& stop) {
   display.FlushPlain();
   if (!stop.message.empty()) {
     std::FILE* stream = stop.to_stderr ? stderr : stdout;
-    std::fprintf(stream, "%s\n", stop.message.c_str());
+    std::fprintf(stream, "%s\n", stop.echoed_by_terminal ? "" : stop.message.c_str());
     std::fflush(stream);
   }
   return stop.exit_code;

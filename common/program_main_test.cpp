@@ -73,6 +73,7 @@ const Case kCases[] = {
     {"a run-time error", [] { WriteText("partial"); StopWithRuntimeError(101); }, false,
      {101, "partial", "Runtime error 101: Disk write error.\n"}},
     {"Ctrl-Break", [] { StopOnBreak(); }, false, {255, "^C\n", ""}},
+    {"Ctrl-Break the terminal has echoed", [] { StopOnBreak(true); }, false, {255, "\n", ""}},
     {"out of memory", [] { throw std::bad_alloc(); }, false, {203, "", "Runtime error 203: Out of memory.\n"}},
     {"SIGINT outside raw mode stops at the next console operation",
      [] { std::raise(SIGINT); WriteText("never"); }, false, {255, "^C\n", ""}},

@@ -11,6 +11,9 @@ struct ProgramStop {
   // Ctrl-Break ("^C"). Empty for an orderly stop.
   std::string message;
   bool to_stderr = false;
+  // The terminal has shown the message itself (its echo of Ctrl-C as "^C"):
+  // only the line end is written.
+  bool echoed_by_terminal = false;
 };
 
 // Ends the program with the exit code (throws ProgramStop).
@@ -18,5 +21,6 @@ struct ProgramStop {
 // Ends the program with the run-time error report for the I/O or run-time
 // code, which is also the exit status.
 [[noreturn]] void StopWithRuntimeError(int code);
-// Ctrl-Break: "^C", a line end, exit code 255.
-[[noreturn]] void StopOnBreak();
+// Ctrl-Break: "^C", a line end, exit code 255; only the line end when the
+// terminal has already echoed the "^C".
+[[noreturn]] void StopOnBreak(bool echoed_by_terminal = false);

@@ -147,6 +147,12 @@ void RestoreTerminalFromSignal() {
   tcsetattr(terminal_restore.input_fd, TCSANOW, &terminal_restore.shell_modes);
 }
 
+bool TerminalEchoesControlCharacters(int fd) {
+  termios modes{};
+  constexpr tcflag_t kEchoingCtrlC = ISIG | ECHO | ECHOCTL;
+  return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & kEchoingCtrlC) == kEchoingCtrlC;
+}
+
 std::string SizeNotice(int columns, int rows) {
   return "Terminal is " + std::to_string(columns) + "x" + std::to_string(rows) + "; enlarge it to " +
          std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) + " to see the whole screen";

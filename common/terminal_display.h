@@ -104,5 +104,8 @@ void AppendPlainText(std::string& out, std::string_view bytes, bool utf8, bool& 
 // For signal handlers: leaves the program's screen with raw escape sequences
 // and restores the terminal modes; async-signal-safe.
 void RestoreTerminalFromSignal();
+// True when the terminal on fd shows a typed Ctrl-C itself as "^C" (signals,
+// echo and the echo of control characters on); async-signal-safe.
+bool TerminalEchoesControlCharacters(int fd);
 // The notice a terminal smaller than the screen shows on one line.
 std::string SizeNotice(int columns, int rows);

@@ -317,7 +317,9 @@ TEST_F(ConsoleE2eTest, CtrlCInPlainModeEndsWith255) {
   session.SendKeys({"C-c"});
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitStatus(), 255);
-  EXPECT_TRUE(session.WaitForText("^C"));
+  EXPECT_TRUE(session.WaitForText("Sleeping\n^C\n")) << session.Text();
+  EXPECT_EQ(session.Text().find("^C^C"), std::string::npos) << "the terminal's echo and the program's both showed:\n"
+                                                            << session.Text();
   EXPECT_EQ(session.Text().find("Slept"), std::string::npos);
 }
 
