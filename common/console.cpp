@@ -24,6 +24,12 @@ void CheckBreak() {
   StopOnBreak(echoed);
 }
 
+// A cell off the screen (a frame around a window at the screen's edge) has
+// no place in the buffer: writing it would overwrite other memory.
+bool OnScreen(int column, int row) {
+  return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
+}
+
 bool WritingPlain() { return console.display != nullptr && !console.display->OwnsScreen(); }
 
 void EmitPlain(std::string_view bytes) {
@@ -228,18 +234,19 @@ void UpdateScreen() {
 }
 
 std::uint8_t CellCharacter(int column, int row) {
-  return console.ScreenBuffer[CellOffset(column, row)];
+  return OnScreen(column, row) ? console.ScreenBuffer[CellOffset(column, row)] : 0;
 }
 
 std::uint8_t CellAttribute(int column, int row) {
-  return console.ScreenBuffer[CellOffset(column, row) + 1];
+  return OnScreen(column, row) ? console.ScreenBuffer[CellOffset(column, row) + 1] : 0;
 }
 
 void SetCellAttribute(int column, int row, std::uint8_t attribute) {
-  console.ScreenBuffer[CellOffset(column, row) + 1] = attribute;
+  if (OnScreen(column, row)) console.ScreenBuffer[CellOffset(column, row) + 1] = attribute;
 }
 
 void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
+  if (!OnScreen(column, row)) return;
   console.ScreenBuffer[CellOffset(column, row)] = character;
   console.ScreenBuffer[CellOffset(column, row) + 1] = attribute;
 }

@@ -70,7 +70,8 @@ void TakeScreen();
 void GiveBackScreen();
 // Brings the display up to date (done by the console itself before waiting).
 void UpdateScreen();
-// Direct access to one cell, screen coordinates 1-based.
+// Direct access to one cell, screen coordinates 1-based; a cell off the
+// screen reads as 0 and is not written.
 std::uint8_t CellCharacter(int column, int row);
 std::uint8_t CellAttribute(int column, int row);
 void SetCellAttribute(int column, int row, std::uint8_t attribute);

@@ -154,6 +154,21 @@ TEST_F(ConsoleTest, ClearWindowFillsOnlyTheWindow) {
   EXPECT_EQ(CursorRow(), 1);
 }
 
+TEST_F(ConsoleTest, DirectAccessOffTheScreenIsIgnored) {
+  const ConsoleState before = console;
+  const std::pair<int, int> off_screen[] = {{0, 1}, {1, 0}, {81, 25}, {1, 26}, {80, 30}, {-5, 3}};
+  for (auto [column, row] : off_screen) {
+    SetCell(column, row, 'X', 0x4F);
+    SetCellAttribute(column, row, 0x4F);
+    EXPECT_EQ(CellCharacter(column, row), 0) << column << "," << row;
+    EXPECT_EQ(CellAttribute(column, row), 0) << column << "," << row;
+  }
+  EXPECT_EQ(console.ScreenBuffer, before.ScreenBuffer);
+  EXPECT_EQ(console.WindowLeft, before.WindowLeft);
+  EXPECT_EQ(console.WindowTop, before.WindowTop);
+  EXPECT_EQ(console.CursorX, before.CursorX);
+}
+
 TEST_F(ConsoleTest, ExtendedKeyGivesZeroThenItsScanCode) {
   display.Press(scan::kF2).Type("a");
   EXPECT_EQ(ReadKeyCode(), 0);

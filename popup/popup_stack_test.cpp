@@ -72,6 +72,25 @@ TEST_F(PopupTest, WholeScreenRequestIsClampedSoTheFrameStaysOnScreen) {
   EXPECT_EQ(CellCharacter(1, 13), 0xB3);
 }
 
+TEST_F(PopupTest, AWindowBelowOrRightOfTheScreenDrawsOnlyWhatIsOnIt) {
+  // Clamping leaves such a window empty (top past bottom, left past right);
+  // its frame would stand off the screen.
+  struct Case {
+    int left, top, right, bottom;
+  } cases[] = {{2, 27, 3, 28}, {2, 40, 60, 50}, {85, 3, 90, 4}, {120, 30, 130, 40}};
+  const ScreenImage before = console.ScreenBuffer;
+  for (const Case& c : cases) {
+    OpenPopup(c.left, c.top, c.right, c.bottom, kWhite, kBlue, 2, kYellow);
+    EXPECT_EQ(console.WindowLeft, 1) << c.left << "," << c.top;
+    EXPECT_EQ(console.WindowTop, 1) << c.left << "," << c.top;
+    EXPECT_EQ(console.WindowRight, kScreenColumns) << c.left << "," << c.top;
+    EXPECT_EQ(console.WindowBottom, kScreenRows) << c.left << "," << c.top;
+    EXPECT_EQ(console.display, &display);
+    ClosePopup();
+    EXPECT_EQ(console.ScreenBuffer, before);
+  }
+}
+
 TEST_F(PopupTest, OneRowPopupHasItsFrameRowsRightAboveAndBelow) {
   OpenPopup(25, 23, 54, 23, kBlack, kLightGrey, 3, kRed);
   EXPECT_EQ(CellCharacter(24, 22), 0xD5);
