@@ -1,5 +1,4 @@
 // Byte files: an existing file read byte by byte through a large buffer, and its time stamp.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,16 +58,8 @@ void AssignFile(ByteFile& file, std::string_view name) {
 void OpenByteFile(ByteFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
   if (file.fd >= 0) CloseFile(file);
-  int code = 0;
-  std::string path = HostPath(file.Name.view(), &code);
-  if (code != 0) return SetIoResult(code);
-  int fd = OpenHostFileForReading(path);
-  if (fd < 0) return SetIoResult(DosCodeForPath(errno, path));
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(fd);
-    return SetIoResult(dos_code::kAccessDenied);
-  }
+  const int fd = OpenFileForReading(file.Name.view());
+  if (fd < 0) return;
   MarkClosed(file);
   file.fd = fd;
   file.buffer.resize(kBufferSize);

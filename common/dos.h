@@ -50,9 +50,10 @@ int DosCodeForPath(int error_number, const std::string& host_path);
 // an existing file of the same name in another case found. Gives a code
 // (kInvalidDrive) through `code` when the name cannot be mapped.
 std::string HostPath(std::string_view name, int* code = nullptr);
-// Opens a host file for reading, close-on-exec, without waiting for a writer
-// when it is a named pipe. Returns the descriptor, or -1 with errno set.
-int OpenHostFileForReading(const std::string& host_path);
+// Opens an existing file by its DOS-style name for reading, close-on-exec,
+// without waiting for a writer when it is a named pipe. Returns the
+// descriptor, or -1 with the DOS code left pending (a directory gives 5).
+int OpenFileForReading(std::string_view name);
 // The device a name denotes ("CON", "-", "NUL", "LPT1".."LPT3", "PRN", any case).
 enum class DeviceKind { kNone, kConsole, kNull, kPrinter };
 DeviceKind DeviceFromName(std::string_view name);

@@ -2,9 +2,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -163,10 +165,26 @@ std::string LastPartOfPath(std::string_view host_path) {
   return std::string(slash == std::string_view::npos ? host_path : host_path.substr(slash + 1));
 }
 
-int OpenHostFileForReading(const std::string& host_path) {
+int OpenFileForReading(std::string_view name) {
+  int code = 0;
+  const std::string path = HostPath(name, &code);
+  if (code != 0) {
+    SetIoResult(code);
+    return -1;
+  }
   // A plain open of a named pipe waits until someone writes to it, which
   // would freeze the editor on a name it merely tests; reads block as usual.
-  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    SetIoResult(DosCodeForPath(errno, path));
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    SetIoResult(dos_code::kAccessDenied);
+    return -1;
+  }
   return fd;
 }

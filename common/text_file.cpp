@@ -268,16 +268,8 @@ void OpenForReading(TextFile& file) {
   if (DeviceKind device = DeviceFromName(file.Name.view()); device != DeviceKind::kNone) {
     return OpenDevice(file, device, TextFile::Mode::kInput);
   }
-  std::string path;
-  if (!FileHostPath(file, path)) return;
-  int fd = OpenHostFileForReading(path);
-  if (fd < 0) return SetIoResult(DosCodeForPath(errno, path));
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(fd);
-    return SetIoResult(dos_code::kAccessDenied);
-  }
-  MarkOpen(file, TextFile::Mode::kInput, DeviceKind::kNone, fd);
+  const int fd = OpenFileForReading(file.Name.view());
+  if (fd >= 0) MarkOpen(file, TextFile::Mode::kInput, DeviceKind::kNone, fd);
 }
 
 void OpenForWriting(TextFile& file) {
