@@ -153,9 +153,17 @@ bool TerminalEchoesControlCharacters(int fd) {
   return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & kEchoingCtrlC) == kEchoingCtrlC;
 }
 
+// The longest form that fits the terminal's width, so that a narrow terminal
+// still shows the size it needs rather than the start of a cut sentence.
 std::string SizeNotice(int columns, int rows) {
-  return "Terminal is " + std::to_string(columns) + "x" + std::to_string(rows) + "; enlarge it to " +
-         std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) + " to see the whole screen";
+  const std::string have = std::to_string(columns) + "x" + std::to_string(rows);
+  const std::string need = std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows);
+  const std::string forms[] = {"Terminal is " + have + "; enlarge it to " + need + " to see the whole screen",
+                               "Terminal is " + have + "; needs " + need, "Needs " + need};
+  for (const std::string& form : forms) {
+    if (static_cast<int>(form.size()) <= columns) return form;
+  }
+  return need;
 }
 
 TerminalDisplay::TerminalDisplay(TerminalSettings settings) : settings_(settings) {}

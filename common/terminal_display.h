@@ -107,5 +107,6 @@ void RestoreTerminalFromSignal();
 // True when the terminal on fd shows a typed Ctrl-C itself as "^C" (signals,
 // echo and the echo of control characters on); async-signal-safe.
 bool TerminalEchoesControlCharacters(int fd);
-// The notice a terminal smaller than the screen shows on one line.
+// The notice a terminal smaller than the screen shows on one line; it always
+// names the size needed.
 std::string SizeNotice(int columns, int rows);

@@ -79,7 +79,24 @@ TEST(TerminalDisplayTest, WritePlainSendsWholeLinesThenTheRestOnFlush) {
 }
 
 TEST(TerminalDisplayTest, SizeNoticeNamesBothSizes) {
-  EXPECT_EQ(SizeNotice(60, 20), "Terminal is 60x20; enlarge it to 80x25 to see the whole screen");
+  EXPECT_EQ(SizeNotice(70, 20), "Terminal is 70x20; enlarge it to 80x25 to see the whole screen");
+}
+
+TEST(TerminalDisplayTest, SizeNoticeAlwaysShowsTheSizeNeeded) {
+  struct Case {
+    int columns, rows;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {120, 20, "Terminal is 120x20; enlarge it to 80x25 to see the whole screen"},
+      {60, 20, "Terminal is 60x20; needs 80x25"},
+      {30, 5, "Terminal is 30x5; needs 80x25"},
+      {20, 5, "Needs 80x25"},
+      {8, 5, "80x25"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SizeNotice(c.columns, c.rows), c.notice) << c.columns << "x" << c.rows;
+  }
 }
 
 class TerminalProblemTest : public ::testing::Test {

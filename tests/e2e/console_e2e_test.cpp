@@ -275,6 +275,9 @@ TEST_F(ConsoleE2eTest, SmallTerminalShowsANoticeAndTheWholeScreenComesBack) {
   ASSERT_EQ(small.size(), 20u);
   EXPECT_EQ(small[0].rfind(" console_demo", 0), 0u) << "the top left still shows";
   EXPECT_NE(small[19].find("80x25"), std::string::npos) << "the notice names the size needed";
+  session->Resize(30, 5);
+  ASSERT_TRUE(session->WaitForText("Terminal is 30x5; needs 80x25")) << "a narrow terminal still names the size needed:\n"
+                                                                    << session->Text();
   session->SendKeys({"x"});  // the program keeps working
   session->Resize(80, 25);
   ASSERT_TRUE(session->WaitForText("Keys read: 1")) << session->Text();
