@@ -23,6 +23,22 @@ constexpr std::uint8_t UpperCaseKey(std::uint8_t key) {
   return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
 }
 
+// The frame styles of OpenPopup by their lines.
+enum FrameStyle : int {
+  kSingleLineFrame = 1,
+  kDoubleLineFrame = 2,
+  kDoubleHorizontalFrame = 3,  // double horizontal, single vertical lines
+  kDoubleVerticalFrame = 4,    // single horizontal, double vertical lines
+};
+
+// Where a dialogue's pop-up stands and how it looks, kept as data beside the
+// dialogue's texts; the window is the text window inside the frame.
+struct PopupFrame {
+  int left, top, right, bottom;
+  int text_colour, background;
+  int frame_style, frame_colour;
+};
+
 // The configuration being edited. Arrays are indexed from 1 as the settings
 // and lines are numbered; index 0 is unused.
 struct ConfigTable {
@@ -78,6 +94,7 @@ void ScrollDown();
 BoundedString<80> ReadLine(int maximum_length);
 
 // key_prompts.cpp
+void OpenPopup(const PopupFrame& frame);
 void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour);
 void ReadKeyInto(std::uint8_t& key);
 void WaitForKey();

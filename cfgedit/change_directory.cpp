@@ -13,6 +13,7 @@ constexpr std::string_view kNewPrompt = "Enter new Dir/Path";
 constexpr std::string_view kInputMark = ":";
 constexpr std::string_view kInvalidPath = "Invalid Path!";
 constexpr int kPathMaximum = 39;
+constexpr PopupFrame kChangeDirectoryPopup{20, 7, 60, 9, kDarkGrey, kLightGrey, kDoubleVerticalFrame, kCyan};
 // GetCurrentDirectory with drive 0 reads the current drive.
 constexpr int kCurrentDrive = 0;
 
@@ -32,7 +33,7 @@ bool AskForDirectory(BoundedString<40>& answer) {
 }  // namespace
 
 void ChangeDirectoryCommand() {
-  OpenPopup(20, 7, 60, 9, kDarkGrey, kLightGrey, 4, kCyan);
+  OpenPopup(kChangeDirectoryPopup);
   BoundedString<40> answer;
   if (AskForDirectory(answer)) {
     ChangeDirectory(answer.view());

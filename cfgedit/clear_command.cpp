@@ -9,26 +9,24 @@
 namespace {
 
 constexpr std::string_view kClearPrompt = "Clear [L]ine or [A]ll lines?";
+// A one-line question near the bottom, below the editor frame.
+constexpr PopupFrame kClearPopup{25, 23, 54, 23, kBlack, kLightGrey, kDoubleHorizontalFrame, kRed};
 // The highlight bar's row in the list window, and the first column of the
 // value field in it (a value ends in window column 65, 20 wide at most).
 constexpr int kBarRow = 6;
 constexpr int kValueColumn = 45;
 constexpr int kValueWidth = 20;
 
-std::uint8_t UpperCase(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
-
 bool IsClearAnswer(std::uint8_t key) {
   return key == 'L' || key == 'A' || key == kKeyEnter || key == kKeyEsc;
 }
 
 void AskWhatToClear() {
-  OpenPopup(25, 23, 54, 23, kBlack, kLightGrey, 3, kRed);
+  OpenPopup(kClearPopup);
   WriteKeyPrompt(kClearPrompt, kYellow, kBlue);
   do {
     ReadKeyInto(editor.LastKey);
-    editor.LastKey = UpperCase(editor.LastKey);
+    editor.LastKey = UpperCaseKey(editor.LastKey);
   } while (!IsClearAnswer(editor.LastKey));
   ClosePopup();
 }

@@ -63,8 +63,8 @@ void DrawSettingsList() {
   HideCursor();
   SetWindow(kListLeft, kListTop, kListRight, kListBottom);
   MoveCursor(1, 1);
-  SetTextColour(7);
-  SetBackground(0);
+  SetTextColour(kLightGrey);
+  SetBackground(kBlack);
   for (int line = editor.CurrentSetting; line < editor.CurrentSetting + kShownLines; ++line) {
     WriteText(editor.LineLabels[line].view(), kLabelWidth);
     WriteText(kSeparator);

@@ -18,6 +18,8 @@ constexpr std::string_view kNameSeparator = " : ";
 constexpr std::string_view kPathPrompt = "Enter Path: ";
 constexpr std::string_view kSearchPrompt = "Enter Search String,(ei: *.CFG): ";
 constexpr std::string_view kAnyKeyPrompt = "Press Any Key...";
+// Wide enough for a full row of five names (72 columns).
+constexpr PopupFrame kDirectoryPopup{4, 6, 77, 20, kWhite, kBlue, kDoubleLineFrame, kYellow};
 constexpr int kNamesPerRow = 5;
 // A DOS name of 8 + 3 characters and its dot fills the field exactly.
 constexpr int kNameField = 12;
@@ -95,7 +97,7 @@ BoundedString<65> BuildSearchPattern() {
   return pattern;
 }
 
-// Steps 4 and 5 of the command: CurrentPath from the typed path and search string.
+// CurrentPath from a typed path and the search string asked for next.
 void SetPathAndSearch(const BoundedString<40>& path) {
   editor.CurrentPath = path;
   if (!EndsInSeparator(path.view())) editor.CurrentPath.Append('\\');
@@ -141,7 +143,7 @@ void ListDirectory() {
 }
 
 void DirectoryCommand() {
-  OpenPopup(4, 6, 77, 20, kWhite, kBlue, 2, kYellow);
+  OpenPopup(kDirectoryPopup);
   MoveCursor(1, 1);
   WriteText(kPathPrompt);
   BoundedString<40> path = ReadLine(kPathMaximum);

@@ -13,8 +13,7 @@ constexpr std::string_view kProgramVersion = "1.00";
 constexpr int kDateColumn = 2, kVersionColumn = 75, kHeaderRow = 2;
 
 // The save question: a red one-line pop-up framed in yellow over rows 7 to 9.
-constexpr int kQuestionLeft = 26, kQuestionRow = 8, kQuestionRight = 56;
-constexpr int kQuestionText = 0, kQuestionBackground = 4, kQuestionFrameStyle = 1, kQuestionFrame = 14;
+constexpr PopupFrame kSaveQuestionPopup{26, 8, 56, 8, kBlack, kRed, kSingleLineFrame, kYellow};
 constexpr std::string_view kSaveQuestion = " Save Latest Changes [Y/N]? ";
 
 constexpr std::string_view kUpdatedFilesTitle = "Updated Files:";
@@ -22,7 +21,7 @@ constexpr int kUpdatedNameWidth = 8;
 constexpr std::string_view kUpdatedNameSeparator = " : ";
 constexpr std::string_view kClosingLine = "<< Configure Editor Done >>, Now RUN \"Doodlix\"!";
 
-// Start-up steps 2 to 6: the defaults of the table and the editor state.
+// The configuration table and the editor state as every run starts.
 void SetDefaults() {
   editor.AutoLoadPending = ArgumentCount() >= 1;
   ResetSettings();
@@ -32,7 +31,7 @@ void SetDefaults() {
   for (int i = 1; i <= kUpdatedFilesCapacity; ++i) editor.UpdatedFiles[i] = " ";
 }
 
-// Steps 7 to 9: what the exit gives back.
+// What the exit gives back: the user's screen, cursor and text mode.
 void SaveUserScreen() {
   editor.UserScreen = console.ScreenBuffer;
   editor.UserCursorColumn = CursorColumn();
@@ -45,8 +44,8 @@ void StartUp() {
   SetDefaults();
   SaveUserScreen();
   ShowCursor();
-  SetTextColour(7);
-  SetBackground(0);
+  SetTextColour(kLightGrey);
+  SetBackground(kBlack);
   editor.Modified = false;
   editor.CurrentSetting = 1;
   TakeScreen();
@@ -57,8 +56,7 @@ void StartUp() {
 }
 
 void AskToSave() {
-  OpenPopup(kQuestionLeft, kQuestionRow, kQuestionRight, kQuestionRow, kQuestionText, kQuestionBackground,
-            kQuestionFrameStyle, kQuestionFrame);
+  OpenPopup(kSaveQuestionPopup);
   WriteText(kSaveQuestion);
   ReadKeyInto(editor.LastKey);
   ClosePopup();

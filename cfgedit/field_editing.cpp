@@ -17,11 +17,13 @@ constexpr int kFreeTextMaximum = 20;
 constexpr int kWipeColumn = 40;
 constexpr int kWipeWidth = 26;
 
-// The one-line question pop-ups sit on screen row 23, framed along 22 and 24.
+// The one-line question pop-ups sit on screen row 23, framed along 22 and
+// 24, below the editor frame, so that the list stays in view.
 constexpr int kQuestionRow = 23;
-constexpr int kQuestionText = 0, kQuestionBackground = 7, kQuestionFrameColour = 4;
-constexpr int kChoiceFrameStyle = 3, kCharacterFrameStyle = 2;
-constexpr int kBracketColour = 14, kKeyColour = 1;
+constexpr PopupFrame QuestionPopup(int left, int right, int frame_style) {
+  return {left, kQuestionRow, right, kQuestionRow, kBlack, kLightGrey, frame_style, kRed};
+}
+constexpr int kBracketColour = kYellow, kKeyColour = kBlue;
 
 struct Choice {
   std::uint8_t key;
@@ -34,7 +36,7 @@ constexpr Choice kSoundChoices[] = {{'Y', "Yes"}, {'N', "No"}};
 
 struct ChoiceEditor {
   int setting;
-  int left, right;  // the pop-up's window on row 23
+  PopupFrame popup;
   std::string_view question;
   bool coloured_keys;  // written with WriteKeyPrompt, else plain
   bool upper_case;     // the key is upper-cased before it is tested
@@ -42,14 +44,18 @@ struct ChoiceEditor {
   std::span<const Choice> choices;
 };
 constexpr ChoiceEditor kChoiceEditors[] = {
-    {1, 18, 64, "Press [D]irect, [H]ost, [A]lone, or [C]aller. ", true, true, true, kConnectionChoices},
-    {8, 23, 57, "Communications Port [1] or [2]? ", true, false, false, kPortChoices},
-    {9, 21, 59, "Baud Rate: [3]00, [1]200, or [2]400? ", true, false, false, kBaudChoices},
-    {15, 22, 58, "Do You Want Sound To Be On? [Y/N]: ", false, true, false, kSoundChoices},
+    {1, QuestionPopup(18, 64, kDoubleHorizontalFrame), "Press [D]irect, [H]ost, [A]lone, or [C]aller. ", true,
+     true, true, kConnectionChoices},
+    {8, QuestionPopup(23, 57, kDoubleHorizontalFrame), "Communications Port [1] or [2]? ", true, false, false,
+     kPortChoices},
+    {9, QuestionPopup(21, 59, kDoubleHorizontalFrame), "Baud Rate: [3]00, [1]200, or [2]400? ", true, false,
+     false, kBaudChoices},
+    {15, QuestionPopup(22, 58, kDoubleHorizontalFrame), "Do You Want Sound To Be On? [Y/N]: ", false, true, false,
+     kSoundChoices},
 };
 
 constexpr int kFirstCharacterSetting = 11, kLastCharacterSetting = 14;
-constexpr int kCharacterLeft = 25, kCharacterRight = 55;
+constexpr PopupFrame kCharacterPopup = QuestionPopup(25, 55, kDoubleLineFrame);
 constexpr std::string_view kCharacterQuestion = "    Enter a character...";
 
 bool EndsChoice(const ChoiceEditor& editor_kind, std::uint8_t key) {
@@ -67,16 +73,15 @@ void StoreSetting(std::string_view value) {
 }
 
 void OpenEntryField() {
-  SetTextColour(15);
-  SetBackground(3);
+  SetTextColour(kWhite);
+  SetBackground(kCyan);
   MoveCursor(kEntryColumn, kBarRow);
   WriteText(' ', kEntryWidth);
   MoveCursor(kEntryColumn, kBarRow);
 }
 
 void RunChoiceEditor(const ChoiceEditor& kind) {
-  OpenPopup(kind.left, kQuestionRow, kind.right, kQuestionRow, kQuestionText, kQuestionBackground,
-            kChoiceFrameStyle, kQuestionFrameColour);
+  OpenPopup(kind.popup);
   if (kind.coloured_keys) {
     WriteKeyPrompt(kind.question, kBracketColour, kKeyColour);
   } else {
@@ -100,8 +105,7 @@ void RunChoiceEditor(const ChoiceEditor& kind) {
 // Any key that gives a character ends the wait; both characters of an
 // extended key are passed over.
 void RunCharacterEditor() {
-  OpenPopup(kCharacterLeft, kQuestionRow, kCharacterRight, kQuestionRow, kQuestionText,
-            kQuestionBackground, kCharacterFrameStyle, kQuestionFrameColour);
+  OpenPopup(kCharacterPopup);
   WriteText(kCharacterQuestion);
   editor.LastKey = 0;
   while (editor.LastKey == 0) {
@@ -120,13 +124,13 @@ void RunCharacterEditor() {
 
 // Modified is set whatever was typed, Esc and an empty entry included.
 void RunFreeTextEditor() {
-  SetTextColour(15);
+  SetTextColour(kWhite);
   editor.EditBuffer = ReadLine(kFreeTextMaximum);
   if (!(editor.EditBuffer == kEscapeMarker) && !editor.EditBuffer.empty()) {
     editor.SettingValues[editor.CurrentSetting] = editor.EditBuffer;
   }
   BuildLines();
-  SetBackground(0);
+  SetBackground(kBlack);
   MoveCursor(kWipeColumn, kBarRow);
   WriteText(' ', kWipeWidth);
   MoveCursor(kWipeColumn, kBarRow);

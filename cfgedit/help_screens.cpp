@@ -9,18 +9,8 @@
 
 namespace {
 
-// A pop-up's text window, colours and frame, as OpenPopup takes them.
-struct PopupFrame {
-  int left, top, right, bottom, text_colour, background, frame_style, frame_colour;
-};
-
-void Open(const PopupFrame& frame) {
-  OpenPopup(frame.left, frame.top, frame.right, frame.bottom, frame.text_colour, frame.background,
-            frame.frame_style, frame.frame_colour);
-}
-
 // The menu sits over the top left corner of the main screen.
-constexpr PopupFrame kMenuFrame{2, 2, 26, 6, kLightGrey, kBlue, 1, kRed};
+constexpr PopupFrame kMenuFrame{2, 2, 26, 6, kLightGrey, kBlue, kSingleLineFrame, kRed};
 constexpr std::string_view kMenuTitle = "   <-Configure Help->";
 constexpr std::array<std::string_view, 2> kMenuChoices = {
     "-  Editor Commands    -",
@@ -31,7 +21,7 @@ constexpr std::string_view kMenuPrompt = "[E],[C], or [Q]uit help.";
 constexpr int kPromptRow = 5;
 constexpr int kAfterPromptColumn = static_cast<int>(kMenuPrompt.size()) + 1;
 
-constexpr PopupFrame kEditorCommandsFrame{23, 6, 74, 15, kWhite, kBlue, 2, kYellow};
+constexpr PopupFrame kEditorCommandsFrame{23, 6, 74, 15, kWhite, kBlue, kDoubleLineFrame, kYellow};
 constexpr std::array<std::string_view, 9> kEditorCommandsPage = {
     "              <<< Editor Commands >>>",
     "",
@@ -44,7 +34,7 @@ constexpr std::array<std::string_view, 9> kEditorCommandsPage = {
     "F10 - QUIT, Terminates program and exits to DOS.",
 };
 
-constexpr PopupFrame kConfigureHelpFrame{7, 6, 74, 22, kWhite, kBlue, 2, kYellow};
+constexpr PopupFrame kConfigureHelpFrame{7, 6, 74, 22, kWhite, kBlue, kDoubleLineFrame, kYellow};
 constexpr std::array<std::string_view, 16> kConfigureHelpPage = {
     "                      <<< Configure Help >>>",
     "",
@@ -65,12 +55,13 @@ constexpr std::array<std::string_view, 16> kConfigureHelpPage = {
 };
 
 // Both pages fit their windows, so nothing scrolls while they are written.
-static_assert(kEditorCommandsPage.size() <= 15 - 6 + 1);
-static_assert(kConfigureHelpPage.size() <= 22 - 6 + 1);
+constexpr std::size_t Rows(const PopupFrame& frame) { return static_cast<std::size_t>(frame.bottom - frame.top + 1); }
+static_assert(kEditorCommandsPage.size() <= Rows(kEditorCommandsFrame));
+static_assert(kConfigureHelpPage.size() <= Rows(kConfigureHelpFrame));
 
 template <std::size_t N>
 void ShowPage(const PopupFrame& frame, const std::array<std::string_view, N>& lines) {
-  Open(frame);
+  OpenPopup(frame);
   for (std::string_view line : lines) WriteLine(line);
   WaitForKey();
   ClosePopup();
@@ -86,16 +77,12 @@ void DrawMenu() {
   WriteKeyPrompt(kMenuPrompt, kYellow, kWhite);
 }
 
-std::uint8_t UpperCase(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
-
 // Reads the stream a character at a time, so an extended key's scan code
 // counts as a letter: F9 (67) is "C", PgDn (81) is "Q".
 void ReadMenuChoice() {
   do {
     ReadKeyInto(editor.LastKey);
-    editor.LastKey = UpperCase(editor.LastKey);
+    editor.LastKey = UpperCaseKey(editor.LastKey);
     if (editor.LastKey == kKeyEsc) editor.LastKey = 'Q';
   } while (editor.LastKey != 'E' && editor.LastKey != 'C' && editor.LastKey != 'Q');
 }
@@ -107,7 +94,7 @@ void ShowEditorCommands() { ShowPage(kEditorCommandsFrame, kEditorCommandsPage);
 void ShowConfigureHelp() { ShowPage(kConfigureHelpFrame, kConfigureHelpPage); }
 
 void HelpMenu() {
-  Open(kMenuFrame);
+  OpenPopup(kMenuFrame);
   DrawMenu();
   do {
     ReadMenuChoice();

@@ -20,12 +20,16 @@ void WriteInColour(char c, int colour) {
 
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
-// The I/O error pop-up: two rows under a red-on-cyan window.
-constexpr int kErrorLeft = 25, kErrorTop = 9, kErrorRight = 55, kErrorBottom = 10;
-constexpr int kErrorText = 4, kErrorBackground = 3, kErrorFrameStyle = 3, kErrorFrame = 15;
+// The I/O error pop-up: the message and the request for a key, red on cyan.
+constexpr PopupFrame kIoErrorPopup{25, 9, 55, 10, kRed, kCyan, kDoubleHorizontalFrame, kWhite};
 constexpr std::string_view kPressAnyKey = "Press Any Key to Continue...";
 
 }  // namespace
+
+void OpenPopup(const PopupFrame& frame) {
+  OpenPopup(frame.left, frame.top, frame.right, frame.bottom, frame.text_colour, frame.background,
+            frame.frame_style, frame.frame_colour);
+}
 
 void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour) {
   const BoundedString<80> prompt = text;
@@ -49,8 +53,7 @@ void ReadKeyInto(std::uint8_t& key) { key = ReadKeyCode(); }
 void WaitForKey() { ReadKeyCode(); }
 
 void ShowIoError() {
-  OpenPopup(kErrorLeft, kErrorTop, kErrorRight, kErrorBottom, kErrorText, kErrorBackground,
-            kErrorFrameStyle, kErrorFrame);
+  OpenPopup(kIoErrorPopup);
   MoveCursor(1, 1);
   WriteLine(io_errors.IoErrorMessage.view());
   WriteText(kPressAnyKey);

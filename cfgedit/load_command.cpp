@@ -20,6 +20,10 @@ constexpr std::string_view kEraseWarning = "Configure Filer Currently in Memory 
 constexpr std::string_view kContinuePrompt = "Continue[Y/N]";
 constexpr std::string_view kNamePrompt = "Enter FileName: ";
 constexpr int kNameMaximum = 10;
+// The file list fills the upper part of the screen; the question stands
+// below it, so that the names stay in view while the user types one.
+constexpr PopupFrame kFileListPopup{4, 5, 77, 17, kWhite, kGreen, kDoubleHorizontalFrame, kBlack};
+constexpr PopupFrame kQuestionPopup{13, 19, 67, 23, kMagenta, kLightGrey, kDoubleVerticalFrame, kBlack};
 
 // What a load replaces, kept so that a file that breaks off while it is read
 // gives the user back the configuration they had.
@@ -40,25 +44,21 @@ void RestoreSnapshot(const LoadSnapshot& snapshot) {
   BuildLines();
 }
 
-std::uint8_t UpperCase(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
-
-// Steps 1 to 5 of the interactive load: the file list, the warning and the
-// question. True when the user answered "Y".
+// The interactive load's file list, warning and question; true when the
+// user answered "Y". Both pop-ups stay open for the name that follows.
 bool ConfirmLoad() {
-  OpenPopup(4, 5, 77, 17, kWhite, kGreen, 3, kBlack);
+  OpenPopup(kFileListPopup);
   MoveCursor(1, 1);
   editor.CurrentPath = kConfigPattern;
   ListDirectory();
-  OpenPopup(13, 19, 67, 23, kMagenta, kLightGrey, 4, kBlack);
+  OpenPopup(kQuestionPopup);
   MoveCursor(1, 1);
   WriteLine(kEraseWarning);
   WriteText(kContinuePrompt);
   ReadKeyInto(editor.LastKey);
   WriteLine();
   WriteLine();
-  return UpperCase(editor.LastKey) == 'Y';
+  return UpperCaseKey(editor.LastKey) == 'Y';
 }
 
 // The editor's own files never come from a device: a DOS device name, or a
@@ -113,8 +113,8 @@ void ReadOpenedFile(TextFile& file, const LoadSnapshot& before) {
   if (io_errors.IoErrorFlag) ShowIoError();
 }
 
-// Step 9: the name in ConfigFileName, its extension cut off and ".cfg"
-// appended, is opened and read.
+// The name in ConfigFileName, its extension cut off and ".cfg" appended, is
+// opened and read; Modified is cleared once the name is accepted.
 void ReadConfigFile(bool warn, const LoadSnapshot& before) {
   StripExtension(warn);
   editor.Modified = false;
@@ -129,7 +129,8 @@ void ReadConfigFile(bool warn, const LoadSnapshot& before) {
   ReadOpenedFile(file, before);
 }
 
-// Step 6: every setting is one blank from here on, whatever follows.
+// Every setting is one blank from the confirmation on, whatever follows;
+// the snapshot serves only a file that breaks off while it is read.
 LoadSnapshot ClearForLoad() {
   LoadSnapshot before = TakeSnapshot();
   ResetSettings();
@@ -137,7 +138,8 @@ LoadSnapshot ClearForLoad() {
   return before;
 }
 
-// Steps 8 and 9: name is what the user typed or the first argument.
+// The name is what the user typed or the first argument; with none, nothing
+// is read.
 void LoadNamedFile(const BoundedString<80>& name, bool warn, const LoadSnapshot& before) {
   editor.ConfigFileName = name;
   if (editor.ConfigFileName.empty() || editor.ConfigFileName == kEscapeMarker) {

@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr int kSaveLeft = 20, kSaveTop = 12, kSaveRight = 60, kSaveBottom = 16;
-constexpr int kSaveText = 5, kSaveBackground = 7, kSaveFrameStyle = 2, kSaveFrameColour = 15;
+constexpr PopupFrame kSavePopup{20, 12, 60, 16, kMagenta, kLightGrey, kDoubleLineFrame, kWhite};
 constexpr std::string_view kSaveTitle = "     <---- Save Configure File ---->";
 constexpr std::string_view kEnterFileName = "Enter FileName: ";
 constexpr std::string_view kOverwriteQuestion = "File is Present on Disk, CONTINUE [Y/N]? ";
@@ -102,7 +101,8 @@ void RecordSavedName() {
 
 bool IsNoName(const BoundedString<13>& name) { return name.empty() || name == kEscapeMarker; }
 
-// Steps 6 to 9 once a name is known: extension, question, writing.
+// Once a name is known: the extension forced, the question before an
+// existing file is replaced, the writing and the record of the name.
 void SaveUnderName() {
   if (IsNoName(editor.ConfigFileName)) {
     editor.ConfigFileName.Clear();
@@ -138,8 +138,7 @@ void StripExtension(bool warn) {
 
 void SaveConfig() {
   if (!editor.ConfigFileName.empty()) StripExtension(false);
-  OpenPopup(kSaveLeft, kSaveTop, kSaveRight, kSaveBottom, kSaveText, kSaveBackground, kSaveFrameStyle,
-            kSaveFrameColour);
+  OpenPopup(kSavePopup);
   MoveCursor(1, 1);
   WriteLine(kSaveTitle);
   WriteText(kEnterFileName);
