@@ -57,6 +57,52 @@ void Report(const char* what, const Burst& burst) {
   std::printf("%-34s %7zu bytes  %7.2f ms after the key\n", what, burst.bytes, burst.last_ms);
 }
 
+struct Measurements {
+  Burst first, status, line, repaint, escape;
+};
+
+// Starts the demo in an 80 x 25 pseudo-terminal; its process, or -1.
+pid_t StartDemo(const char* demo, const char* term, int& master) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", term, 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(demo, demo, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// The demo's keys: x changes the status, l a whole line, r repaints, q quits.
+Measurements Measure(int master, double started) {
+  Measurements m;
+  m.first = ReadBurst(master, started);
+  m.status = SendKey(master, 'x');
+  m.line = SendKey(master, 'l');
+  m.repaint = SendKey(master, 'r');
+  m.escape = SendKey(master, '\x1b');
+  SendKey(master, 'q');
+  return m;
+}
+
+void PrintReport(const char* term, const Measurements& m) {
+  std::printf("console_demo in an 80 x 25 pseudo-terminal, TERM=%s\n", term);
+  std::printf("%-34s %7zu bytes  %7.2f ms from the start (goal: under 20 ms)\n", "first frame", m.first.bytes,
+              m.first.last_ms);
+  Report("a key: two status fields change", m.status);
+  Report("a key: status and one whole line", m.line);
+  Report("a key: full repaint", m.repaint);
+  std::printf("%-34s %7zu bytes  %7.2f ms after the key (goal: under 50 ms)\n", "a lone Esc", m.escape.bytes,
+              m.escape.last_ms);
+  const long one_line = static_cast<long>(m.line.bytes) - static_cast<long>(m.status.bytes);
+  std::printf("one line costs about %ld bytes; a repaint %zu (%.1f%% of it)\n", one_line, m.repaint.bytes,
+              m.repaint.bytes == 0 ? 0.0
+                                   : 100.0 * static_cast<double>(one_line) / static_cast<double>(m.repaint.bytes));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,42 +116,17 @@ int main(int argc, char** argv) {
   const char* demo = argv[1];
 #endif
   const char* term = argc > 2 ? argv[2] : "xterm-256color";
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
   int master = -1;
   const double started = NowMs();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  const pid_t pid = StartDemo(demo, term, master);
   if (pid < 0) {
     std::perror("forkpty");
     return 1;
   }
-  if (pid == 0) {
-    setenv("TERM", term, 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    execl(demo, demo, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const Burst first = ReadBurst(master, started);
-  const Burst status = SendKey(master, 'x');
-  const Burst line = SendKey(master, 'l');
-  const Burst repaint = SendKey(master, 'r');
-  const Burst escape = SendKey(master, '\x1b');
-  SendKey(master, 'q');
+  const Measurements measurements = Measure(master, started);
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   close(master);
-
-  std::printf("console_demo in an 80 x 25 pseudo-terminal, TERM=%s\n", term);
-  std::printf("%-34s %7zu bytes  %7.2f ms from the start (goal: under 20 ms)\n", "first frame", first.bytes,
-              first.last_ms);
-  Report("a key: two status fields change", status);
-  Report("a key: status and one whole line", line);
-  Report("a key: full repaint", repaint);
-  std::printf("%-34s %7zu bytes  %7.2f ms after the key (goal: under 50 ms)\n", "a lone Esc", escape.bytes,
-              escape.last_ms);
-  const long one_line = static_cast<long>(line.bytes) - static_cast<long>(status.bytes);
-  std::printf("one line costs about %ld bytes; a repaint %zu (%.1f%% of it)\n", one_line, repaint.bytes,
-              repaint.bytes == 0 ? 0.0 : 100.0 * static_cast<double>(one_line) / static_cast<double>(repaint.bytes));
+  PrintReport(term, measurements);
   return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0 ? 0 : 1;
 }
