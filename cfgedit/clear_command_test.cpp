@@ -84,13 +84,7 @@ TEST_F(ClearCommandTest, AnswersToTheQuestion) {
     Restart();
     editor.CurrentSetting = c.current_setting;
     editor.Modified = c.modified_before;
-    for (const KeyStroke& key : c.keys) {
-      if (key.kind == KeyStroke::Kind::kExtended) {
-        display.Press(key.code);
-      } else {
-        display.Key(key.code);
-      }
-    }
+    Script(display, c.keys);
     ClearCommand();
     EXPECT_EQ(display.KeysLeft(), 0u);
     EXPECT_EQ(BlankSettings(), c.cleared);

@@ -13,17 +13,6 @@ namespace fs = std::filesystem;
 const std::string kClosingLine = "<< Configure Editor Done >>, Now RUN \"Doodlix\"!\r\n";
 const std::string kOldFile = "DOODLIX\r\n1.0\r\nA\r\n";
 
-// A script as bytes: 0 followed by a byte is that extended key.
-void Script(HeadlessDisplay& display, std::string_view keys) {
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == '\0' && i + 1 < keys.size()) {
-      display.Press(static_cast<std::uint8_t>(keys[++i]));
-    } else {
-      display.Key(static_cast<std::uint8_t>(keys[i]));
-    }
-  }
-}
-
 class EditorMainTest : public EditorTest {
  protected:
   void SetUp() override {

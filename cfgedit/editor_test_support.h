@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "cfgedit/cfgedit.h"
 #include "common/console.h"
@@ -48,6 +49,27 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
 inline void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A key script as bytes: 0 followed by a byte is that extended key.
+inline void Script(HeadlessDisplay& display, std::string_view keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == '\0' && i + 1 < keys.size()) {
+      display.Press(static_cast<std::uint8_t>(keys[++i]));
+    } else {
+      display.Key(static_cast<std::uint8_t>(keys[i]));
+    }
+  }
+}
+
+inline void Script(HeadlessDisplay& display, const std::vector<KeyStroke>& keys) {
+  for (const KeyStroke& key : keys) {
+    if (key.kind == KeyStroke::Kind::kExtended) {
+      display.Press(key.code);
+    } else {
+      display.Key(key.code);
+    }
+  }
 }
 
 class EditorTest : public ::testing::Test {

@@ -7,16 +7,6 @@ using namespace std::literals;
 
 constexpr int kBarRow = 14;
 
-void Script(HeadlessDisplay& display, std::string_view keys) {
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == '\0' && i + 1 < keys.size()) {
-      display.Press(static_cast<std::uint8_t>(keys[++i]));
-    } else {
-      display.Key(static_cast<std::uint8_t>(keys[i]));
-    }
-  }
-}
-
 class FieldEditingTest : public EditorTest {
  protected:
   void SetUp() override {

@@ -187,13 +187,7 @@ TEST_F(HelpScreensTest, KeysOnTheMenuAndThePages) {
   for (const KeyCase& c : kKeyCases) {
     SCOPED_TRACE(c.name);
     Restart();
-    for (const KeyStroke& key : c.keys) {
-      if (key.kind == KeyStroke::Kind::kExtended) {
-        display.Press(key.code);
-      } else {
-        display.Key(key.code);
-      }
-    }
+    Script(display, c.keys);
     bool left = RunHelp();
     EXPECT_EQ(left, c.outcome == Outcome::kLeft);
     EXPECT_EQ(display.KeysLeft(), 0u);

@@ -7,17 +7,6 @@ namespace {
 
 using namespace std::literals;
 
-// A script as bytes: 0 followed by a byte is that extended key.
-void Script(HeadlessDisplay& display, std::string_view keys) {
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == '\0' && i + 1 < keys.size()) {
-      display.Press(static_cast<std::uint8_t>(keys[++i]));
-    } else {
-      display.Key(static_cast<std::uint8_t>(keys[i]));
-    }
-  }
-}
-
 class LineInputTest : public EditorTest {
  protected:
   void SetUp() override {

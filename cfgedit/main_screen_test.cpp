@@ -1,6 +1,6 @@
 // The main screen, cell by cell, against a golden transcribed by hand.
 #include <fstream>
-#include <map>
+#include <string_view>
 #include <vector>
 
 #include "cfgedit/editor_test_support.h"
@@ -8,19 +8,33 @@
 namespace {
 
 // The golden's text rows are UTF-8; the screen holds code page 437.
+struct BoxGlyph {
+  std::string_view utf8;
+  char code_page;
+};
+constexpr BoxGlyph kBoxDrawing[] = {
+    {"┌", '\xDA'}, {"─", '\xC4'}, {"┐", '\xBF'}, {"│", '\xB3'}, {"└", '\xC0'}, {"┘", '\xD9'},
+    {"╓", '\xD6'}, {"╖", '\xB7'}, {"║", '\xBA'}, {"╙", '\xD3'}, {"╜", '\xBD'}, {"╔", '\xC9'},
+    {"═", '\xCD'}, {"╗", '\xBB'}, {"╚", '\xC8'}, {"╝", '\xBC'}};
+
+// Every box-drawing glyph is three bytes of UTF-8; any other is a fault of
+// the golden file.
+char BoxCharacter(std::string_view glyph) {
+  for (const BoxGlyph& box : kBoxDrawing) {
+    if (box.utf8 == glyph) return box.code_page;
+  }
+  ADD_FAILURE() << "no box-drawing glyph: " << glyph;
+  return '?';
+}
+
 std::string ToCodePage(const std::string& utf8) {
-  static const std::map<std::string, char> kBoxDrawing = {
-      {"┌", '\xDA'}, {"─", '\xC4'}, {"┐", '\xBF'}, {"│", '\xB3'}, {"└", '\xC0'}, {"┘", '\xD9'},
-      {"╓", '\xD6'}, {"╖", '\xB7'}, {"║", '\xBA'}, {"╙", '\xD3'}, {"╜", '\xBD'}, {"╔", '\xC9'},
-      {"═", '\xCD'}, {"╗", '\xBB'}, {"╚", '\xC8'}, {"╝", '\xBC'}};
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
     if (static_cast<unsigned char>(utf8[i]) < 0x80) {
       out += utf8[i++];
       continue;
     }
-    const std::string glyph = utf8.substr(i, 3);
-    out += kBoxDrawing.at(glyph);
+    out += BoxCharacter(std::string_view(utf8).substr(i, 3));
     i += 3;
   }
   return out;
