@@ -84,6 +84,19 @@ void DeclareColourPairs(ColourDepth depth, int colour_pairs) {
   }
 }
 
+void SetInputModes() {
+  raw();  // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ arrive as characters
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  set_escdelay(kEscDelayMs);
+  mousemask(0, nullptr);
+  typeahead(-1);  // finish every update even while keys are waiting
+}
+
 }  // namespace
 
 TerminalSettings TerminalSettingsFromEnvironment() {
@@ -202,26 +215,21 @@ bool TerminalDisplay::StartCurses() {
   screen_ = newterm(nullptr, output, input);
   if (screen_ == nullptr) return false;
   set_term(screen_);
-  raw();  // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ arrive as characters
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  set_escdelay(kEscDelayMs);
-  mousemask(0, nullptr);
-  typeahead(-1);  // finish every update even while keys are waiting
+  SetInputModes();
   // A disabled erase character (0) must not turn Ctrl-@ into Backspace.
   const int erase = static_cast<unsigned char>(erasechar());
   if (erase != 0) decoder_.options.erase_character = erase;
+  StartColours();
+  PrepareRestore(settings_);
+  return true;
+}
+
+void TerminalDisplay::StartColours() {
   // COLORS and COLOR_PAIRS are known only once colour is started.
   const bool colour = has_colors() && !settings_.no_colour && start_color() == OK;
   colour_pairs_ = colour ? COLOR_PAIRS : 0;
   depth_ = DepthFor(colour ? COLORS : 0, colour_pairs_, settings_.no_colour);
   if (depth_ != ColourDepth::kMonochrome) DeclareColourPairs(depth_, colour_pairs_);
-  PrepareRestore(settings_);
-  return true;
 }
 
 void TerminalDisplay::TakeScreen() {
@@ -351,17 +359,10 @@ KeyStroke TerminalDisplay::ReadScreenKey() {
     const int wait = PendingWaitMs(decoder_);
     wtimeout(stdscr, wait);
     const int code = wgetch(stdscr);
-    const long long now = MonotonicMs();
-    const int gap = static_cast<int>(std::min<long long>(now - last_input_ms_, 1000000));
     if (code == KEY_RESIZE) {
       Redraw();
-    } else if (code > KEY_MAX) {
-      last_input_ms_ = now;
-      const char* name = keyname(code);
-      Queue(FeedNamedKey(decoder_, name != nullptr ? name : "", gap));
     } else if (code != ERR) {
-      last_input_ms_ = now;
-      Queue(FeedKey(decoder_, code, gap));
+      Decode(code);
     } else if (BreakRequested) {
       return KeyStroke::Break();
     } else if (wait >= 0) {
@@ -371,6 +372,19 @@ KeyStroke TerminalDisplay::ReadScreenKey() {
       return KeyStroke::Break();
     }
   }
+}
+
+// One input from ncurses, timed against the one before it.
+void TerminalDisplay::Decode(int code) {
+  const long long now = MonotonicMs();
+  const int gap = static_cast<int>(std::min<long long>(now - last_input_ms_, 1000000));
+  last_input_ms_ = now;
+  if (code > KEY_MAX) {
+    const char* name = keyname(code);
+    Queue(FeedNamedKey(decoder_, name != nullptr ? name : "", gap));
+    return;
+  }
+  Queue(FeedKey(decoder_, code, gap));
 }
 
 KeyStroke TerminalDisplay::ReadPlainKey() {

@@ -62,12 +62,14 @@ class TerminalDisplay : public Display {
 
  private:
   bool StartCurses();
+  void StartColours();
   void Redraw();
   void Draw();
   void DrawCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
   void DrawSizeNotice(int row);
   void PlaceCursor(int shown_rows, int shown_columns);
   KeyStroke ReadScreenKey();
+  void Decode(int code);
   KeyStroke ReadPlainKey();
   void Queue(const DecodedKeys& keys);
 
