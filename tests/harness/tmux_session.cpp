@@ -32,6 +32,20 @@ std::string ShellQuote(std::string_view word) {
   return quoted + "'";
 }
 
+// Everything a descriptor gives until its end.
+std::string ReadToEnd(int fd) {
+  std::string output;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  return output;
+}
+
 // Runs a program without a shell; its standard output and error, and its status.
 std::string RunCommand(const std::vector<std::string>& arguments, int* status) {
   int pipe_fds[2];
@@ -49,15 +63,7 @@ std::string RunCommand(const std::vector<std::string>& arguments, int* status) {
     _exit(127);
   }
   close(pipe_fds[1]);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
+  const std::string output = ReadToEnd(pipe_fds[0]);
   close(pipe_fds[0]);
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
@@ -65,8 +71,33 @@ std::string RunCommand(const std::vector<std::string>& arguments, int* status) {
   return output;
 }
 
-// One SGR parameter list applied to the current cell style.
-void ApplySgr(std::string_view parameters, TmuxSession::Cell& style) {
+// The SGR codes that switch one attribute of a cell on or off.
+struct SgrFlag {
+  int code;
+  bool TmuxSession::Cell::*flag;
+  bool on;
+};
+constexpr SgrFlag kSgrFlags[] = {
+    {1, &TmuxSession::Cell::bold, true},       {4, &TmuxSession::Cell::underline, true},
+    {7, &TmuxSession::Cell::reverse, true},    {22, &TmuxSession::Cell::bold, false},
+    {24, &TmuxSession::Cell::underline, false}, {27, &TmuxSession::Cell::reverse, false},
+};
+
+// The SGR code ranges that set a colour: codes first..first+7 give the
+// colours base..base+7; first + 9 gives the default.
+struct SgrColours {
+  int first;
+  int TmuxSession::Cell::*colour;
+  int base;
+};
+constexpr SgrColours kSgrColours[] = {
+    {30, &TmuxSession::Cell::foreground, 0},
+    {40, &TmuxSession::Cell::background, 0},
+    {90, &TmuxSession::Cell::foreground, 8},
+    {100, &TmuxSession::Cell::background, 8},
+};
+
+std::vector<int> SgrValues(std::string_view parameters) {
   std::vector<int> values;
   std::size_t start = 0;
   while (start <= parameters.size()) {
@@ -75,22 +106,36 @@ void ApplySgr(std::string_view parameters, TmuxSession::Cell& style) {
     values.push_back(field.empty() ? 0 : std::atoi(std::string(field).c_str()));
     start = end + 1;
   }
+  return values;
+}
+
+// One simple SGR code; false when it is none of the table's.
+bool ApplySgrCode(int v, TmuxSession::Cell& style) {
+  for (const SgrFlag& entry : kSgrFlags) {
+    if (entry.code != v) continue;
+    style.*entry.flag = entry.on;
+    return true;
+  }
+  for (const SgrColours& entry : kSgrColours) {
+    const bool colour = v >= entry.first && v <= entry.first + 7;
+    const bool default_colour = entry.base == 0 && v == entry.first + 9;
+    if (!colour && !default_colour) continue;
+    style.*entry.colour = colour ? entry.base + v - entry.first : -1;
+    return true;
+  }
+  return false;
+}
+
+// One SGR parameter list applied to the current cell style.
+void ApplySgr(std::string_view parameters, TmuxSession::Cell& style) {
+  const std::vector<int> values = SgrValues(parameters);
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int v = values[i];
-    if (v == 0) style = TmuxSession::Cell{{}, -1, -1, false, false, false, style.line_drawing};
-    else if (v == 1) style.bold = true;
-    else if (v == 4) style.underline = true;
-    else if (v == 7) style.reverse = true;
-    else if (v == 22) style.bold = false;
-    else if (v == 24) style.underline = false;
-    else if (v == 27) style.reverse = false;
-    else if (v >= 30 && v <= 37) style.foreground = v - 30;
-    else if (v == 39) style.foreground = -1;
-    else if (v >= 40 && v <= 47) style.background = v - 40;
-    else if (v == 49) style.background = -1;
-    else if (v >= 90 && v <= 97) style.foreground = v - 90 + 8;
-    else if (v >= 100 && v <= 107) style.background = v - 100 + 8;
-    else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+    if (v == 0) {
+      style = TmuxSession::Cell{{}, -1, -1, false, false, false, style.line_drawing};
+    } else if (ApplySgrCode(v, style)) {
+      continue;
+    } else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
       (v == 38 ? style.foreground : style.background) = values[i + 2];
       i += 2;
     } else if ((v == 38 || v == 48) && i + 1 < values.size() && values[i + 1] == 2) {
@@ -107,6 +152,23 @@ int Utf8Length(unsigned char lead) {
 }
 
 }  // namespace
+
+// The pane's shell line: the program under env in the session's directory and
+// environment, then its exit status and the terminal's modes recorded, and the
+// pane kept open so that the screen stays as the program left it.
+std::string TmuxSession::StartScript(const std::vector<std::string>& command, const Options& options) const {
+  std::string script = "cd " + ShellQuote(options.working_directory.empty()
+                                              ? std::filesystem::current_path().string()
+                                              : options.working_directory) +
+                       " && env TERM=" + ShellQuote(options.term) + " LANG=" + ShellQuote(options.lang) +
+                       " LC_ALL=" + ShellQuote(options.lang);
+  for (const auto& [name, value] : options.environment) script += " " + ShellQuote(name + "=" + value);
+  for (const std::string& word : command) script += " " + ShellQuote(word);
+  const std::string status_file = ShellQuote(directory_ + "/status");
+  script += "; echo $? > " + status_file + ".tmp; stty -a > " + ShellQuote(directory_ + "/modes") +
+            " 2>&1; mv " + status_file + ".tmp " + status_file + "; exec sleep 86400";
+  return script;
+}
 
 std::vector<std::vector<TmuxSession::Cell>> ParseCapturedCells(std::string_view captured) {
   std::vector<std::vector<TmuxSession::Cell>> rows(1);
@@ -152,16 +214,7 @@ TmuxSession::TmuxSession(std::vector<std::string> command, Options options) {
   }
   directory_ = pattern;
   server_ = directory_ + "/server";
-  std::string script = "cd " + ShellQuote(options.working_directory.empty()
-                                              ? std::filesystem::current_path().string()
-                                              : options.working_directory) +
-                       " && env TERM=" + ShellQuote(options.term) + " LANG=" + ShellQuote(options.lang) +
-                       " LC_ALL=" + ShellQuote(options.lang);
-  for (const auto& [name, value] : options.environment) script += " " + ShellQuote(name + "=" + value);
-  for (const std::string& word : command) script += " " + ShellQuote(word);
-  const std::string status_file = ShellQuote(directory_ + "/status");
-  script += "; echo $? > " + status_file + ".tmp; stty -a > " + ShellQuote(directory_ + "/modes") +
-            " 2>&1; mv " + status_file + ".tmp " + status_file + "; exec sleep 86400";
+  const std::string script = StartScript(command, options);
   start_ms_ = NowMs();
   int status = -1;
   const std::string output =

@@ -109,6 +109,7 @@ class TmuxSession {
 
  private:
   std::string RunTmux(const std::vector<std::string>& arguments, int* status = nullptr);
+  std::string StartScript(const std::vector<std::string>& command, const Options& options) const;
 
   std::string server_;
   std::string directory_;  // private scratch directory (status file)
