@@ -157,7 +157,8 @@ TEST_F(ConsoleE2eTest, KeysArriveAsThePcKeyStream) {
       {{"F1"}, "0 59"},   {{"F2"}, "0 60"},   {{"F3"}, "0 61"},    {{"F4"}, "0 62"},
       {{"F5"}, "0 63"},   {{"F6"}, "0 64"},   {{"F7"}, "0 65"},    {{"F8"}, "0 66"},
       {{"F9"}, "0 67"},   {{"F10"}, "0 68"},  {{"F11"}, "0 133"},  {{"F12"}, "0 134"},
-      {{"M-1"}, "0 59"},  {{"M-2"}, "0 60"},  {{"M-5"}, "0 63"},   {{"M-9"}, "0 67"},
+      {{"M-1"}, "0 59"},  {{"M-2"}, "0 60"},  {{"M-3"}, "0 61"},   {{"M-4"}, "0 62"},
+      {{"M-5"}, "0 63"},  {{"M-6"}, "0 64"},  {{"M-7"}, "0 65"},   {{"M-8"}, "0 66"},   {{"M-9"}, "0 67"},
       {{"M-0"}, "0 68"},  {{"Up"}, "0 72"},   {{"Down"}, "0 80"},  {{"Left"}, "0 75"},
       {{"Right"}, "0 77"}, {{"Home"}, "0 71"}, {{"End"}, "0 79"},  {{"PPage"}, "0 73"},
       {{"NPage"}, "0 81"}, {{"IC"}, "0 82"},   {{"DC"}, "0 83"},   {{"M-q"}, "0 16"},
@@ -226,6 +227,27 @@ TEST_F(ConsoleE2eTest, QuitGivesTheUsersScreenBack) {
   ExpectRestored(*session);
   EXPECT_TRUE(session->WaitForText("console_demo done"));
   EXPECT_EQ(session->Text().find("Keys read"), std::string::npos) << "the program's screen stayed";
+}
+
+TEST_F(ConsoleE2eTest, ClosingLinesFollowTheCommandLineInTheTerminalsOwnColours) {
+  // A shell line stands for the user's screen before the program starts.
+  TmuxSession session({"sh", "-c", std::string("printf '$ console_demo\\n'; exec ") + kDemo});
+  ASSERT_TRUE(session.Started()) << session.Error();
+  ASSERT_TRUE(session.WaitForText("Keys read: 0")) << session.Text();
+  session.SendKeys({"q"});
+  ASSERT_TRUE(session.WaitForExit());
+  ASSERT_TRUE(session.WaitForText("console_demo done")) << session.Text();
+  const std::vector<std::string> lines = session.Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("$ console_demo", 0), 0u) << session.Text();
+  EXPECT_EQ(lines[1].rfind("console_demo done", 0), 0u) << "the closing line follows the command line:\n"
+                                                        << session.Text();
+  for (int column = 1; column <= 17; ++column) {
+    const TmuxSession::Cell cell = session.CellAt(column, 2);
+    EXPECT_EQ(cell.foreground, -1) << column;
+    EXPECT_EQ(cell.background, -1) << column;
+    EXPECT_FALSE(cell.bold || cell.reverse) << column;
+  }
 }
 
 TEST_F(ConsoleE2eTest, CtrlCEndsWith255AndRestoresTheTerminal) {
