@@ -2,27 +2,22 @@
 // real terminal, driven through tmux.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "tests/harness/tmux_session.h"
+#include "tests/e2e/cfgedit_e2e_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class CfgeditCommandsTest : public ::testing::Test {
+class CfgeditCommandsTest : public CfgeditSessionTest {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
-    std::string pattern = (fs::temp_directory_path() / "cfgedit-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
+    CfgeditSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     fs::copy_file(fs::path(CFGEDIT_TESTDATA) / "commands" / "TEST.cfg", directory_ / "TEST.cfg");
     fs::create_directory(directory_ / "six");
     for (const char* name : {"f.cfg", "a.cfg", "c.cfg", "e.cfg", "b.cfg", "d.cfg"}) {
@@ -31,22 +26,6 @@ class CfgeditCommandsTest : public ::testing::Test {
     fs::create_directory(directory_ / "sub");
     std::ofstream(directory_ / "sub" / "inside.cfg").put('\n');
   }
-  void TearDown() override {
-    session_.reset();
-    std::error_code ignored;
-    if (!directory_.empty()) fs::remove_all(directory_, ignored);
-  }
-
-  TmuxSession& Start(std::vector<std::string> arguments = {}) {
-    arguments.insert(arguments.begin(), CFGEDIT_BINARY);
-    TmuxSession::Options options;
-    options.working_directory = directory_.string();
-    session_ = std::make_unique<TmuxSession>(arguments, options);
-    EXPECT_TRUE(session_->Started()) << session_->Error();
-    EXPECT_TRUE(session_->WaitForText("F10-Quit")) << session_->Text();
-    return *session_;
-  }
-  std::string Line(int row) { return session_->Lines().at(static_cast<std::size_t>(row - 1)); }
   // Quits, answering the save question with "N" when it comes.
   void Quit(bool expect_question) {
     session_->SendKeys({"F10"});
@@ -57,9 +36,6 @@ class CfgeditCommandsTest : public ::testing::Test {
     ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
     EXPECT_EQ(session_->ExitStatus(), 0);
   }
-
-  fs::path directory_;
-  std::unique_ptr<TmuxSession> session_;
 };
 
 TEST_F(CfgeditCommandsTest, StartsWithTheNamedConfiguration) {

@@ -4,46 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <sys/wait.h>
-#include <system_error>
 #include <vector>
 
 #include "common/colour_map.h"
-#include "tests/harness/tmux_session.h"
+#include "tests/e2e/cfgedit_e2e_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class CfgeditE2eTest : public ::testing::Test {
+class CfgeditE2eTest : public CfgeditSessionTest {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
-    std::string pattern = (fs::temp_directory_path() / "cfgedit-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override {
-    session_.reset();
-    std::error_code ignored;
-    if (!directory_.empty()) fs::remove_all(directory_, ignored);
-  }
-  TmuxSession& Start() {
-    TmuxSession::Options options;
-    options.working_directory = directory_.string();
-    session_ = std::make_unique<TmuxSession>(std::vector<std::string>{CFGEDIT_BINARY}, options);
-    EXPECT_TRUE(session_->Started()) << session_->Error();
-    EXPECT_TRUE(session_->WaitForText("F10-Quit")) << session_->Text();
-    session_->WaitUntilSettled();
-    return *session_;
-  }
-  std::string Line(int row) { return session_->Lines().at(static_cast<std::size_t>(row - 1)); }
   // Sends keys and waits until the screen stops changing.
   void Keys(const std::vector<std::string>& keys) {
     session_->SendKeys(keys);
@@ -56,9 +32,6 @@ class CfgeditE2eTest : public ::testing::Test {
   }
   // The bar's text from the label's end to the value's end (columns 2-66).
   std::string Bar() { return Line(14).substr(std::string_view("║").size(), 65); }
-
-  fs::path directory_;
-  std::unique_ptr<TmuxSession> session_;
 };
 
 std::string Contains(const std::string& haystack, const std::string& needle) {
