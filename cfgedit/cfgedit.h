@@ -55,7 +55,7 @@ struct EditorState : ConfigTable {
   bool AutoLoadPending = false;
   BoundedString<13> ConfigFileName;
   std::array<BoundedString<8>, kUpdatedFilesCapacity + 1> UpdatedFiles{};  // [1..10]
-  int UpdatedCount = 0;  // 0..10
+  int UpdatedCount = 0;                                                    // 0..10
   BoundedString<40> CurrentPath;
   std::uint8_t LastKey = 0;
 

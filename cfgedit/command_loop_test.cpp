@@ -89,7 +89,13 @@ TEST_F(CommandLoopTest, ArrowsAtTheEndsKeepTheSetting) {
 
 TEST_F(CommandLoopTest, OrdinaryKeysAndUnusedExtendedKeysAreIgnored) {
   const ScreenImage before = console.ScreenBuffer;
-  display.Type("a1 \r\t~").Key(8).Key(200).Press(scan::kF8).Press(scan::kF9).Press(scan::kF11).Press(scan::kLeft);
+  display.Type("a1 \r\t~")
+      .Key(8)
+      .Key(200)
+      .Press(scan::kF8)
+      .Press(scan::kF9)
+      .Press(scan::kF11)
+      .Press(scan::kLeft);
   display.Key(kKeyEsc);
   RunLoop("ignored keys, then Esc");
   EXPECT_EQ(editor.LastKey, kKeyEsc);
@@ -192,13 +198,17 @@ TEST_F(CommandLoopTest, LineFeedValuePushesTheListDown) {
   DrawSettingsList();
   for (int row = 9; row <= 12; ++row) {
     const int line = 11 + (row - 9) + 1;
-    EXPECT_EQ(ListRow(row), ListLine(editor.LineLabels[line].view(), editor.LineValues[line].view())) << row;
+    EXPECT_EQ(ListRow(row),
+              ListLine(editor.LineLabels[line].view(), editor.LineValues[line].view()))
+        << row;
   }
   EXPECT_EQ(ListRow(13), ListLine("PAUSE Xlat Char ", " ")) << "the line feed itself is not a cell";
   EXPECT_EQ(ListRow(kBarRow), row_below_bar);
   for (int row = 15; row <= 19; ++row) {
     const int line = 17 + (row - 15);
-    EXPECT_EQ(ListRow(row), ListLine(editor.LineLabels[line].view(), editor.LineValues[line].view())) << row;
+    EXPECT_EQ(ListRow(row),
+              ListLine(editor.LineLabels[line].view(), editor.LineValues[line].view()))
+        << row;
   }
   EXPECT_EQ(Row(20, 2, 79), std::string(78, ' '));
 }

@@ -46,7 +46,8 @@ void WriteFileLine(TextFile& file, std::string_view text) {
 void WriteConfigLines(TextFile& file) {
   WriteFileLine(file, kProductLine);
   WriteFileLine(file, kFormatLine);
-  WriteFileLine(file, LineForValue(kConnectionCodes, editor.SettingValues[kConnectionSetting].view()));
+  WriteFileLine(file,
+                LineForValue(kConnectionCodes, editor.SettingValues[kConnectionSetting].view()));
   for (int k = kConnectionSetting + 1; k < kSoundSetting; ++k) {
     WriteFileLine(file, editor.SettingValues[k].view());
   }

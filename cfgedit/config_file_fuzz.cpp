@@ -54,7 +54,8 @@ Settings CurrentSettings() {
 
 void CheckSettings(const Settings& values) {
   for (int k = 1; k <= kSettingCount; ++k) Check(values[k].size() <= 20);
-  Check(values[1] == "Direct" || values[1] == "Host" || values[1] == "Alone" || values[1] == "Caller");
+  Check(values[1] == "Direct" || values[1] == "Host" || values[1] == "Alone" ||
+        values[1] == "Caller");
   Check(values[kSettingCount] == "Yes" || values[kSettingCount] == "No");
 }
 

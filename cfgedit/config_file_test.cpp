@@ -50,14 +50,15 @@ std::string Lines(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-const Settings kBlankSettings = {" ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " "};
+const Settings kBlankSettings = {" ", " ", " ", " ", " ", " ", " ", " ",
+                                 " ", " ", " ", " ", " ", " ", " "};
 const Settings kEmptyRead = {"Caller", "", "", "", "", "", "", "", "", "", "", "", "", "", "No"};
 
 TEST_F(ConfigFileTest, BlankConfigurationIs59Bytes) {
   const std::string bytes = Write();
   EXPECT_EQ(bytes.size(), 59u);
-  EXPECT_EQ(bytes, Lines({"DOODLIX", "1.0", "C", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ",
-                          " ", "0"}));
+  EXPECT_EQ(bytes, Lines({"DOODLIX", "1.0", "C", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ",
+                          " ", " ", " ", "0"}));
 }
 
 TEST_F(ConfigFileTest, WriterEncodesEachSetting) {
@@ -66,18 +67,20 @@ TEST_F(ConfigFileTest, WriterEncodesEachSetting) {
     std::string expected;
   };
   const Case cases[] = {
-      {{"Direct", "ATZ", "S0=0", "ATDT", "", "+++ATH", "ATS0=1", "2", "2400", "C:\\DOODLIX\\DOWN\\", "\x01",
-        "\x0A", "\x1A", "\xFF", "Yes"},
+      {{"Direct", "ATZ", "S0=0", "ATDT", "", "+++ATH", "ATS0=1", "2", "2400", "C:\\DOODLIX\\DOWN\\",
+        "\x01", "\x0A", "\x1A", "\xFF", "Yes"},
        Lines({"DOODLIX", "1.0", "D", "ATZ", "S0=0", "ATDT", "", "+++ATH", "ATS0=1", "2", "2400",
               "C:\\DOODLIX\\DOWN\\", "\x01", "\x0A", "\x1A", "\xFF", "1"})},
       {{"Host", " ", " ", " ", " ", " ", " ", "1", "300", " ", " ", " ", " ", " ", "No"},
-       Lines({"DOODLIX", "1.0", "H", " ", " ", " ", " ", " ", " ", "1", "300", " ", " ", " ", " ", " ", "0"})},
+       Lines({"DOODLIX", "1.0", "H", " ", " ", " ", " ", " ", " ", "1", "300", " ", " ", " ", " ",
+              " ", "0"})},
       // Only the exact words count: anything else is "C" and "0".
       {{"Alone", "", "", "", "", "", "", "", "", "", "", "", "", "", "yes"},
        Lines({"DOODLIX", "1.0", "A", "", "", "", "", "", "", "", "", "", "", "", "", "", "0"})},
-      {{"direct", "12345678901234567890", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", ""},
-       Lines({"DOODLIX", "1.0", "C", "12345678901234567890", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ",
-              " ", " ", "0"})},
+      {{"direct", "12345678901234567890", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ",
+        " ", ""},
+       Lines({"DOODLIX", "1.0", "C", "12345678901234567890", " ", " ", " ", " ", " ", " ", " ", " ",
+              " ", " ", " ", " ", "0"})},
   };
   for (const Case& c : cases) {
     SetSettings(c.values);
@@ -92,32 +95,40 @@ TEST_F(ConfigFileTest, ReaderHandlesOddFiles) {
     Settings expected;
   };
   const Case cases[] = {
-      {"blank configuration", Lines({"DOODLIX", "1.0", "C", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ",
-                                     " ", " ", "0"}),
+      {"blank configuration",
+       Lines({"DOODLIX", "1.0", "C", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ",
+              " ", "0"}),
        {"Caller", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", "No"}},
       {"empty file", "", kEmptyRead},
       {"header only", Lines({"DOODLIX", "1.0"}), kEmptyRead},
-      {"foreign header", Lines({"hello", "world", "H", "x", "", "", "", "", "", "", "", "", "", "", "", "", "1"}),
+      {"foreign header",
+       Lines({"hello", "world", "H", "x", "", "", "", "", "", "", "", "", "", "", "", "", "1"}),
        {"Host", "x", "", "", "", "", "", "", "", "", "", "", "", "", "Yes"}},
-      {"word instead of letter", Lines({"DOODLIX", "1.0", "Direct", "", "", "", "", "", "", "", "", "", "", "", "",
-                                        "", "Yes"}),
+      {"word instead of letter",
+       Lines(
+           {"DOODLIX", "1.0", "Direct", "", "", "", "", "", "", "", "", "", "", "", "", "", "Yes"}),
        kEmptyRead},
       {"lower-case letter", Lines({"DOODLIX", "1.0", "d"}), kEmptyRead},
-      {"25 characters", Lines({"DOODLIX", "1.0", "A", "ABCDEFGHIJKLMNOPQRSTUVWXY", "next"}),
+      {"25 characters",
+       Lines({"DOODLIX", "1.0", "A", "ABCDEFGHIJKLMNOPQRSTUVWXY", "next"}),
        {"Alone", "ABCDEFGHIJKLMNOPQRST", "next", "", "", "", "", "", "", "", "", "", "", "", "No"}},
       {"line feeds alone", "DOODLIX\n1.0\nD\nATZ\n\n\n\n\n\n\n\n\n\n\n\n\n1\n", kEmptyRead},
-      {"carriage returns alone", "DOODLIX\r1.0\rD\rATZ\r\r\r\r\r\r\r\r\r\r\r\r\r1\r",
+      {"carriage returns alone",
+       "DOODLIX\r1.0\rD\rATZ\r\r\r\r\r\r\r\r\r\r\r\r\r1\r",
        {"Direct", "ATZ", "", "", "", "", "", "", "", "", "", "", "", "", "Yes"}},
-      {"end-of-file mark in setting 11", Lines({"DOODLIX", "1.0", "D", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                                "\x1A", "b", "c", "d", "1"}),
+      {"end-of-file mark in setting 11",
+       Lines({"DOODLIX", "1.0", "D", "1", "2", "3", "4", "5", "6", "7", "8", "9", "\x1A", "b", "c",
+              "d", "1"}),
        {"Direct", "1", "2", "3", "4", "5", "6", "7", "8", "9", "", "", "", "", "No"}},
-      {"line feed as a value", Lines({"DOODLIX", "1.0", "C", "", "", "", "", "", "", "", "", "", "", "\n", "", "",
-                                      "0"}),
+      {"line feed as a value",
+       Lines({"DOODLIX", "1.0", "C", "", "", "", "", "", "", "", "", "", "", "\n", "", "", "0"}),
        {"Caller", "", "", "", "", "", "", "", "", "", "", "\n", "", "", "No"}},
-      {"more than 17 lines", Lines({"DOODLIX", "1.0", "H", "", "", "", "", "", "", "", "", "", "", "", "", "", "1",
-                                    "extra", "more"}),
+      {"more than 17 lines",
+       Lines({"DOODLIX", "1.0", "H", "", "", "", "", "", "", "", "", "", "", "", "", "", "1",
+              "extra", "more"}),
        {"Host", "", "", "", "", "", "", "", "", "", "", "", "", "", "Yes"}},
-      {"no line end at the end", "DOODLIX\r\n1.0\r\nH\r\nATZ",
+      {"no line end at the end",
+       "DOODLIX\r\n1.0\r\nH\r\nATZ",
        {"Host", "ATZ", "", "", "", "", "", "", "", "", "", "", "", "", "No"}},
   };
   for (const Case& c : cases) {
@@ -135,8 +146,9 @@ TEST_F(ConfigFileTest, ReaderLeavesDisplayLinesAlone) {
 }
 
 TEST_F(ConfigFileTest, EverySettingSurvivesWriteAndRead) {
-  const Settings values = {"Alone", "AT&F&C1&D2", "X4V1", "ATDP", ";", "ATH0", "ATA", "1", "1200",
-                           "/var/spool/doodlix", "\x07", "\x08", "\x0A", "~", "Yes"};
+  const Settings values = {"Alone", "AT&F&C1&D2", "X4V1", "ATDP", ";",
+                           "ATH0",  "ATA",        "1",    "1200", "/var/spool/doodlix",
+                           "\x07",  "\x08",       "\x0A", "~",    "Yes"};
   SetSettings(values);
   const std::string bytes = Write();
   ResetSettings();

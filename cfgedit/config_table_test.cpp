@@ -15,7 +15,8 @@ TEST_F(ConfigTableTest, ResetMakesEverySettingOneBlank) {
 
 TEST_F(ConfigTableTest, BuildLinesPutsSettingKOnLineKPlusFive) {
   ResetSettings();
-  for (int k = 1; k <= kSettingCount; ++k) editor.SettingValues[k] = std::string(1, static_cast<char>('a' + k));
+  for (int k = 1; k <= kSettingCount; ++k)
+    editor.SettingValues[k] = std::string(1, static_cast<char>('a' + k));
   BuildLines();
   for (int k = 1; k <= kSettingCount; ++k) {
     EXPECT_EQ(editor.LineLabels[k + 5].view(), FieldLabels[k].view()) << k;
@@ -31,8 +32,14 @@ TEST_F(ConfigTableTest, HeaderAndBlankLines) {
     std::string_view label, value;
   };
   const Case cases[] = {
-      {1, " ", " "},  {2, " ", " "},  {3, " ", " "},  {4, "Program Name ", "DOODLIX"},
-      {5, "Version # ", "1.0"}, {21, " ", " "}, {25, " ", " "}, {26, " ", " "},
+      {1, " ", " "},
+      {2, " ", " "},
+      {3, " ", " "},
+      {4, "Program Name ", "DOODLIX"},
+      {5, "Version # ", "1.0"},
+      {21, " ", " "},
+      {25, " ", " "},
+      {26, " ", " "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(editor.LineLabels[c.line].view(), c.label) << c.line;

@@ -39,7 +39,7 @@ TEST_F(EditorMainTest, QuitFlowOutcomes) {
   struct Case {
     std::string_view name;
     std::string keys;
-    std::string closing;  // what reaches the user's terminal
+    std::string closing;              // what reaches the user's terminal
     std::string_view old_file_after;  // OLD.cfg, which exists from the start
     bool mine_written;
   };
@@ -52,15 +52,22 @@ TEST_F(EditorMainTest, QuitFlowOutcomes) {
       {"another key returns to the loop", change + "\x1bx\x1bn", kClosingLine, kOldFile, false},
       {"y and a new name save and end", change + "\x1byMINE\r",
        "Updated Files:\r\n    MINE : \r\n"s + kClosingLine, kOldFile, true},
-      {"Y and an overwrite end", change + "\x1bYOLD\ry", "Updated Files:\r\n     OLD : \r\n"s + kClosingLine,
-       "DOODLIX\r\n1.0\r\nH\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n0\r\n", false},
-      {"Y and a declined overwrite end unsaved", change + "\x1bYOLD\rn", kClosingLine, kOldFile, false},
-      {"Y and Esc at the overwrite question go back", change + "\x1bYOLD\r\x1b\x1bn", kClosingLine, kOldFile, false},
-      {"Y with no name offered and an empty name end unsaved", change + "\x1bY\r", kClosingLine, kOldFile, false},
-      {"Y with no name offered and Esc end unsaved", change + "\x1bY\x1b", kClosingLine, kOldFile, false},
+      {"Y and an overwrite end", change + "\x1bYOLD\ry",
+       "Updated Files:\r\n     OLD : \r\n"s + kClosingLine,
+       "DOODLIX\r\n1.0\r\nH\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n "
+       "\r\n0\r\n",
+       false},
+      {"Y and a declined overwrite end unsaved", change + "\x1bYOLD\rn", kClosingLine, kOldFile,
+       false},
+      {"Y and Esc at the overwrite question go back", change + "\x1bYOLD\r\x1b\x1bn", kClosingLine,
+       kOldFile, false},
+      {"Y with no name offered and an empty name end unsaved", change + "\x1bY\r", kClosingLine,
+       kOldFile, false},
+      {"Y with no name offered and Esc end unsaved", change + "\x1bY\x1b", kClosingLine, kOldFile,
+       false},
       {"Y and Esc on the offered name go back; quitting asks again",
-       "\0?MINE\r"s + change + "\x1bY\x1b\x1bn", "Updated Files:\r\n    MINE : \r\n"s + kClosingLine,
-       kOldFile, true},
+       "\0?MINE\r"s + change + "\x1bY\x1b\x1bn",
+       "Updated Files:\r\n    MINE : \r\n"s + kClosingLine, kOldFile, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,8 +113,8 @@ TEST_F(EditorMainTest, SavedNamesArePaddedAndWrapAtTheScreenEdge) {
   std::string names;
   for (char n = '1'; n <= '8'; ++n) names += "      A"s + n + " : ";
   ASSERT_EQ(names.size(), 88u);
-  EXPECT_EQ(display.plain_output,
-            "Updated Files:\r\n" + names.substr(0, 80) + "\r\n" + names.substr(80) + "\r\n" + kClosingLine);
+  EXPECT_EQ(display.plain_output, "Updated Files:\r\n" + names.substr(0, 80) + "\r\n" +
+                                      names.substr(80) + "\r\n" + kClosingLine);
 }
 
 // The user's screen, cursor and colours come back; the closing line starts
@@ -135,7 +142,8 @@ TEST_F(EditorMainTest, StartUpState) {
   EXPECT_EQ(editor.CurrentSetting, 1);
   EXPECT_TRUE(editor.ConfigFileName.empty());
   EXPECT_EQ(editor.UpdatedCount, 0);
-  for (int i = 1; i <= kUpdatedFilesCapacity; ++i) EXPECT_EQ(editor.UpdatedFiles[i].view(), " ") << i;
+  for (int i = 1; i <= kUpdatedFilesCapacity; ++i)
+    EXPECT_EQ(editor.UpdatedFiles[i].view(), " ") << i;
   for (int k = 1; k <= kSettingCount; ++k) EXPECT_EQ(editor.SettingValues[k].view(), " ") << k;
   EXPECT_TRUE(display.OwnsScreen());
 }

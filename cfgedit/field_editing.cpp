@@ -29,7 +29,8 @@ struct Choice {
   std::uint8_t key;
   std::string_view value;
 };
-constexpr Choice kConnectionChoices[] = {{'D', "Direct"}, {'H', "Host"}, {'A', "Alone"}, {'C', "Caller"}};
+constexpr Choice kConnectionChoices[] = {
+    {'D', "Direct"}, {'H', "Host"}, {'A', "Alone"}, {'C', "Caller"}};
 constexpr Choice kPortChoices[] = {{'1', "1"}, {'2', "2"}};
 constexpr Choice kBaudChoices[] = {{'3', "300"}, {'1', "1200"}, {'2', "2400"}};
 constexpr Choice kSoundChoices[] = {{'Y', "Yes"}, {'N', "No"}};
@@ -44,14 +45,14 @@ struct ChoiceEditor {
   std::span<const Choice> choices;
 };
 constexpr ChoiceEditor kChoiceEditors[] = {
-    {1, QuestionPopup(18, 64, kDoubleHorizontalFrame), "Press [D]irect, [H]ost, [A]lone, or [C]aller. ", true,
-     true, true, kConnectionChoices},
-    {8, QuestionPopup(23, 57, kDoubleHorizontalFrame), "Communications Port [1] or [2]? ", true, false, false,
-     kPortChoices},
-    {9, QuestionPopup(21, 59, kDoubleHorizontalFrame), "Baud Rate: [3]00, [1]200, or [2]400? ", true, false,
-     false, kBaudChoices},
-    {15, QuestionPopup(22, 58, kDoubleHorizontalFrame), "Do You Want Sound To Be On? [Y/N]: ", false, true, false,
-     kSoundChoices},
+    {1, QuestionPopup(18, 64, kDoubleHorizontalFrame),
+     "Press [D]irect, [H]ost, [A]lone, or [C]aller. ", true, true, true, kConnectionChoices},
+    {8, QuestionPopup(23, 57, kDoubleHorizontalFrame), "Communications Port [1] or [2]? ", true,
+     false, false, kPortChoices},
+    {9, QuestionPopup(21, 59, kDoubleHorizontalFrame), "Baud Rate: [3]00, [1]200, or [2]400? ",
+     true, false, false, kBaudChoices},
+    {15, QuestionPopup(22, 58, kDoubleHorizontalFrame),
+     "Do You Want Sound To Be On? [Y/N]: ", false, true, false, kSoundChoices},
 };
 
 constexpr int kFirstCharacterSetting = 11, kLastCharacterSetting = 14;
@@ -148,7 +149,8 @@ void EditSetting() {
       return;
     }
   }
-  if (editor.CurrentSetting >= kFirstCharacterSetting && editor.CurrentSetting <= kLastCharacterSetting) {
+  if (editor.CurrentSetting >= kFirstCharacterSetting &&
+      editor.CurrentSetting <= kLastCharacterSetting) {
     RunCharacterEditor();
   } else {
     RunFreeTextEditor();

@@ -40,7 +40,10 @@ TEST_F(FieldEditingTest, EachEditorWithItsKeys) {
       {"connection h", 1, " ", "h", "Host", true},
       {"connection a", 1, " ", "a", "Alone", true},
       {"connection C", 1, " ", "C", "Caller", true},
-      {"connection ignores x and digits", 1, "Host", "x1\x01" "a", "Alone", true},
+      {"connection ignores x and digits", 1, "Host",
+       "x1\x01"
+       "a",
+       "Alone", true},
       {"connection same word counts", 1, "Host", "H", "Host", true},
       {"connection Enter", 1, "Host", "\r", "Host", false},
       {"connection Esc", 1, "Host", "\x1b", "Host", false},
@@ -64,7 +67,8 @@ TEST_F(FieldEditingTest, EachEditorWithItsKeys) {
       {"character Enter", 11, "z", "\r", "z", false},
       {"character Esc", 12, "z", "\x1b", "z", false},
       {"free text", 4, " ", "ATDT\r", "ATDT", true},
-      {"free text keeps 20 of 25", 2, " ", "ABCDEFGHIJKLMNOPQRSTUVWXY\r", "ABCDEFGHIJKLMNOPQRST", true},
+      {"free text keeps 20 of 25", 2, " ", "ABCDEFGHIJKLMNOPQRSTUVWXY\r", "ABCDEFGHIJKLMNOPQRST",
+       true},
       {"free text Enter alone keeps the value", 5, "old", "\r", "old", true},
       {"free text Esc keeps the value", 6, "old", "new\x1b", "old", true},
       {"free text typed escape marker", 7, "old", "^ESC^\r", "old", true},
@@ -150,12 +154,11 @@ TEST_F(FieldEditingTest, SoundQuestionHasNoKeyColours) {
   Highlight(15, "No");
   EXPECT_THROW(EditSetting(), ScriptExhausted);
   const std::string question = "Do You Want Sound To Be On? [Y/N]: ";
-  EXPECT_EQ(Attributes(23, 22, 21 + static_cast<int>(question.size())),
-            [&] {
-              std::string a;
-              for (std::size_t i = 0; i < question.size(); ++i) a += "70";
-              return a;
-            }());
+  EXPECT_EQ(Attributes(23, 22, 21 + static_cast<int>(question.size())), [&] {
+    std::string a;
+    for (std::size_t i = 0; i < question.size(); ++i) a += "70";
+    return a;
+  }());
 }
 
 TEST_F(FieldEditingTest, CharacterQuestionPopUp) {

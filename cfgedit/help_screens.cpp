@@ -55,7 +55,9 @@ constexpr std::array<std::string_view, 16> kConfigureHelpPage = {
 };
 
 // Both pages fit their windows, so nothing scrolls while they are written.
-constexpr std::size_t Rows(const PopupFrame& frame) { return static_cast<std::size_t>(frame.bottom - frame.top + 1); }
+constexpr std::size_t Rows(const PopupFrame& frame) {
+  return static_cast<std::size_t>(frame.bottom - frame.top + 1);
+}
 static_assert(kEditorCommandsPage.size() <= Rows(kEditorCommandsFrame));
 static_assert(kConfigureHelpPage.size() <= Rows(kConfigureHelpFrame));
 

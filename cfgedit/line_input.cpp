@@ -23,7 +23,9 @@ std::uint8_t ReadLineCharacter() {
 }  // namespace
 
 BoundedString<80> ReadLine(int maximum_length) {
-  const int maximum = maximum_length > kLongestLine ? kLongestLine : maximum_length < 1 ? 1 : maximum_length;
+  const int maximum = maximum_length > kLongestLine ? kLongestLine
+                      : maximum_length < 1          ? 1
+                                                    : maximum_length;
   std::array<char, kLongestLine> collected{};
   int count = 0;
   for (;;) {

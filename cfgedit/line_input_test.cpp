@@ -17,7 +17,9 @@ class LineInputTest : public EditorTest {
     ClearWindow();
   }
   std::string WindowRow(int row) const { return Row(4 + row, 11, 60); }
-  static std::string Padded(std::string_view text) { return std::string(text) + std::string(50 - text.size(), ' '); }
+  static std::string Padded(std::string_view text) {
+    return std::string(text) + std::string(50 - text.size(), ' ');
+  }
 };
 
 TEST_F(LineInputTest, Cases) {
@@ -26,7 +28,7 @@ TEST_F(LineInputTest, Cases) {
     int maximum;
     std::string_view keys;
     std::string_view result;
-    std::string_view echo;      // the first row afterwards
+    std::string_view echo;          // the first row afterwards
     int cursor_column, cursor_row;  // window coordinates afterwards
   };
   const Case cases[] = {
@@ -42,9 +44,11 @@ TEST_F(LineInputTest, Cases) {
       {"Esc keeps the echo", 10, "ab\x1b", kEscapeMarker, "ab", 3, 1},
       {"typed escape marker", 10, "^ESC^\r", kEscapeMarker, "^ESC^", 1, 2},
       {"extended keys count for nothing", 10, "a\0H\0;\0Pb\r"sv, "ab", "ab", 1, 2},
-      {"Tab, control characters, 127 and high bytes", 10, "a\t\x01\x7f\xc8\xffz\r", "az", "az", 1, 2},
+      {"Tab, control characters, 127 and high bytes", 10, "a\t\x01\x7f\xc8\xffz\r", "az", "az", 1,
+       2},
       {"every printable character", 95,
-       " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\r",
+       " !\"#$%&'()*+,-./"
+       "0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\r",
        " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmno",
        " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQ", 1, 3},
   };

@@ -23,7 +23,8 @@ constexpr int kNameMaximum = 10;
 // The file list fills the upper part of the screen; the question stands
 // below it, so that the names stay in view while the user types one.
 constexpr PopupFrame kFileListPopup{4, 5, 77, 17, kWhite, kGreen, kDoubleHorizontalFrame, kBlack};
-constexpr PopupFrame kQuestionPopup{13, 19, 67, 23, kMagenta, kLightGrey, kDoubleVerticalFrame, kBlack};
+constexpr PopupFrame kQuestionPopup{13,    19, 67, 23, kMagenta, kLightGrey, kDoubleVerticalFrame,
+                                    kBlack};
 
 // What a load replaces, kept so that a file that breaks off while it is read
 // gives the user back the configuration they had.

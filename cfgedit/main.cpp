@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: cfgedit [NAME[.cfg]]  edit the Doodlix configuration NAME.cfg\n";
+constexpr const char* kUsage =
+    "Usage: cfgedit [NAME[.cfg]]  edit the Doodlix configuration NAME.cfg\n";
 constexpr const char* kVersion = "cfgedit 1.00\n";
 
 }  // namespace

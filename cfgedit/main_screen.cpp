@@ -31,8 +31,7 @@ struct AttributeRun {
   std::uint8_t attribute;
 };
 constexpr AttributeRun kAttributeRuns[] = {
-    {8, 2, 79, 0x38},  {8, 27, 33, 0x35}, {8, 35, 45, 0x34},
-    {21, 2, 79, 0x38}, {24, 2, 79, 0x2E},
+    {8, 2, 79, 0x38}, {8, 27, 33, 0x35}, {8, 35, 45, 0x34}, {21, 2, 79, 0x38}, {24, 2, 79, 0x2E},
 };
 
 struct TextRun {
@@ -81,7 +80,8 @@ constexpr void DrawBox(ScreenImage& image, const Box& box) {
 constexpr ScreenImage BuildMainScreenImage() {
   ScreenImage image{};
   for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) Put(image, column, row, ' ', kPlainAttribute);
+    for (int column = 1; column <= kScreenColumns; ++column)
+      Put(image, column, row, ' ', kPlainAttribute);
   }
   for (const Box& box : kBoxes) DrawBox(image, box);
   for (const AttributeRun& run : kAttributeRuns) {

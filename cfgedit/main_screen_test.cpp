@@ -12,10 +12,10 @@ struct BoxGlyph {
   std::string_view utf8;
   char code_page;
 };
-constexpr BoxGlyph kBoxDrawing[] = {
-    {"┌", '\xDA'}, {"─", '\xC4'}, {"┐", '\xBF'}, {"│", '\xB3'}, {"└", '\xC0'}, {"┘", '\xD9'},
-    {"╓", '\xD6'}, {"╖", '\xB7'}, {"║", '\xBA'}, {"╙", '\xD3'}, {"╜", '\xBD'}, {"╔", '\xC9'},
-    {"═", '\xCD'}, {"╗", '\xBB'}, {"╚", '\xC8'}, {"╝", '\xBC'}};
+constexpr BoxGlyph kBoxDrawing[] = {{"┌", '\xDA'}, {"─", '\xC4'}, {"┐", '\xBF'}, {"│", '\xB3'},
+                                    {"└", '\xC0'}, {"┘", '\xD9'}, {"╓", '\xD6'}, {"╖", '\xB7'},
+                                    {"║", '\xBA'}, {"╙", '\xD3'}, {"╜", '\xBD'}, {"╔", '\xC9'},
+                                    {"═", '\xCD'}, {"╗", '\xBB'}, {"╚", '\xC8'}, {"╝", '\xBC'}};
 
 // Every box-drawing glyph is three bytes of UTF-8; any other is a fault of
 // the golden file.

@@ -31,7 +31,8 @@ class SaveCommandTest : public EditorTest {
   }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(scratch.path())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(scratch.path()))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -159,7 +160,8 @@ TEST_F(SaveCommandTest, KeyThatBlanksTheOfferIsDropped) {
   editor.ConfigFileName = "LONGNAME.cfg";
   Save("xNEW\r");
   EXPECT_TRUE(fs::exists(scratch.path() / "NEW.cfg"));
-  EXPECT_EQ(ScreenRowText(display.presented, 13, 20, 60), "Enter FileName: NEW" + std::string(22, ' '));
+  EXPECT_EQ(ScreenRowText(display.presented, 13, 20, 60),
+            "Enter FileName: NEW" + std::string(22, ' '));
 }
 
 TEST_F(SaveCommandTest, ExtensionRules) {
@@ -204,7 +206,8 @@ TEST_F(SaveCommandTest, StripExtensionCutsAtTheFirstDot) {
   struct Case {
     std::string_view before, after;
   };
-  const Case cases[] = {{"TEST.cfg", "TEST"}, {"A.B.C", "A"}, {".cfg", ""}, {"NODOT", "NODOT"}, {"", ""}};
+  const Case cases[] = {
+      {"TEST.cfg", "TEST"}, {"A.B.C", "A"}, {".cfg", ""}, {"NODOT", "NODOT"}, {"", ""}};
   for (const Case& c : cases) {
     editor.ConfigFileName = c.before;
     StripExtension(false);
@@ -227,7 +230,9 @@ TEST_F(SaveCommandTest, UpdatedFilesRules) {
   const Case cases[] = {
       {"same name twice", {"TEST", "TEST"}, {"TEST"}},
       {"letter case counts", {"test", "TEST"}, {"test", "TEST"}},
-      {"longer than 8 is recorded at each save", {"CF\\NEWNAME", "CF\\NEWNAME"}, {"CF\\NEWNA", "CF\\NEWNA"}},
+      {"longer than 8 is recorded at each save",
+       {"CF\\NEWNAME", "CF\\NEWNAME"},
+       {"CF\\NEWNA", "CF\\NEWNA"}},
       {"the eleventh name is dropped",
        {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N10", "N11", "N1"},
        {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N10"}},
@@ -242,7 +247,8 @@ TEST_F(SaveCommandTest, UpdatedFilesRules) {
       Save(name + "\r");
       std::string host_name = (name + ".cfg").substr(0, 13);
       std::replace(host_name.begin(), host_name.end(), '\\', '/');
-      EXPECT_EQ(ReadWholeFile(scratch.path() / host_name), kBlankFile) << "saved, listed or not: " << name;
+      EXPECT_EQ(ReadWholeFile(scratch.path() / host_name), kBlankFile)
+          << "saved, listed or not: " << name;
     }
     EXPECT_EQ(Updated(), c.recorded);
   }
@@ -284,11 +290,13 @@ class SaveFailureTest : public SaveCommandTest {
     display.Key('k');  // the key that ShowIoError waits for
     SaveConfig();
     EXPECT_EQ(display.KeysLeft(), 0u);
-    EXPECT_EQ(ScreenRowText(display.presented, 9, 25, 24 + static_cast<int>(message.size())), message);
+    EXPECT_EQ(ScreenRowText(display.presented, 9, 25, 24 + static_cast<int>(message.size())),
+              message);
     EXPECT_EQ(ScreenRowText(display.presented, 10, 25, 52), "Press Any Key to Continue...");
     EXPECT_EQ(ReadWholeFile(directory / "OLD.cfg"), kOldFile);
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(directory)) left.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(directory))
+      left.push_back(entry.path().filename());
     EXPECT_EQ(left, (std::vector<std::string>{"OLD.cfg"})) << "no temporary file is left";
     EXPECT_TRUE(editor.Modified);
     EXPECT_EQ(editor.UpdatedCount, 0);

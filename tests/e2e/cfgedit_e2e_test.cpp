@@ -2,13 +2,13 @@
 // main screen and its colours, scrolling, one edit of each kind, saving,
 // quitting, the closing lines, the exit status and the bytes of the file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "common/colour_map.h"
@@ -40,11 +40,12 @@ std::string Contains(const std::string& haystack, const std::string& needle) {
 
 TEST_F(CfgeditE2eTest, MainScreenTextAndColours) {
   Start();
-  EXPECT_EQ(Line(1), "┌" + [] {
-    std::string s;
-    for (int i = 0; i < 78; ++i) s += "─";
-    return s;
-  }() + "┐");
+  EXPECT_EQ(
+      Line(1), "┌" + [] {
+        std::string s;
+        for (int i = 0; i < 78; ++i) s += "─";
+        return s;
+      }() + "┐");
   EXPECT_EQ(Contains(Line(2), "│05/05/88"), "│05/05/88");
   EXPECT_EQ(Contains(Line(2), "Doodlix"), "Doodlix");
   EXPECT_EQ(Contains(Line(2), "V1.00 │"), "V1.00 │");
@@ -54,14 +55,16 @@ TEST_F(CfgeditE2eTest, MainScreenTextAndColours) {
   EXPECT_EQ(Contains(Line(12), "Program Name    =                   DOODLIX"),
             "Program Name    =                   DOODLIX");
   EXPECT_EQ(Contains(Line(14), "Connection Type    ="), "Connection Type    =");
-  EXPECT_EQ(Contains(Line(24), "║  F1-Help / F2-Edit / F3-Directory / F4-Load / F5-Save / F6-Clear / F10-Quit  ║"),
-            "║  F1-Help / F2-Edit / F3-Directory / F4-Load / F5-Save / F6-Clear / F10-Quit  ║");
-  ExpectColours(37, 2, 7, 0);   // Doodlix
-  ExpectColours(33, 4, 9, 0);   // Configure Editor, light blue
-  ExpectColours(35, 8, 4, 3);   // E of the title, red on cyan
-  ExpectColours(36, 8, 5, 3);   // the blank after it, magenta on cyan
-  ExpectColours(10, 14, 14, 3); // the highlight bar, yellow on cyan
-  ExpectColours(10, 24, 14, 2); // the key line, yellow on green
+  EXPECT_EQ(
+      Contains(Line(24),
+               "║  F1-Help / F2-Edit / F3-Directory / F4-Load / F5-Save / F6-Clear / F10-Quit  ║"),
+      "║  F1-Help / F2-Edit / F3-Directory / F4-Load / F5-Save / F6-Clear / F10-Quit  ║");
+  ExpectColours(37, 2, 7, 0);    // Doodlix
+  ExpectColours(33, 4, 9, 0);    // Configure Editor, light blue
+  ExpectColours(35, 8, 4, 3);    // E of the title, red on cyan
+  ExpectColours(36, 8, 5, 3);    // the blank after it, magenta on cyan
+  ExpectColours(10, 14, 14, 3);  // the highlight bar, yellow on cyan
+  ExpectColours(10, 24, 14, 2);  // the key line, yellow on green
   EXPECT_FALSE(session_->CursorNow().visible) << "the loop waits with the cursor hidden";
   EXPECT_TRUE(session_->AlternateScreen());
   session_->SendKeys({"Escape"});
@@ -74,7 +77,8 @@ TEST_F(CfgeditE2eTest, ScrollEditSaveAndQuit) {
   for (int i = 0; i < 14; ++i) session_->SendKeys({"Down"});
   session_->WaitUntilSettled();
   EXPECT_EQ(Contains(Bar(), "Sound On/Off    ="), "Sound On/Off    =");
-  EXPECT_EQ(Contains(Line(15), "║                                      =    "), "║                                      =    ");
+  EXPECT_EQ(Contains(Line(15), "║                                      =    "),
+            "║                                      =    ");
   for (int i = 0; i < 14; ++i) session_->SendKeys({"Up"});
   session_->WaitUntilSettled();
   EXPECT_EQ(Contains(Bar(), "Connection Type    ="), "Connection Type    =");
@@ -107,7 +111,8 @@ TEST_F(CfgeditE2eTest, ScrollEditSaveAndQuit) {
 
   // Save under a name with an extension: the warning, then the file.
   Keys({"F5"});
-  EXPECT_EQ(Contains(Line(12), "<---- Save Configure File ---->"), "<---- Save Configure File ---->");
+  EXPECT_EQ(Contains(Line(12), "<---- Save Configure File ---->"),
+            "<---- Save Configure File ---->");
   session_->SendText("E2E.TXT");
   session_->SendKeys({"Enter"});
   ASSERT_TRUE(session_->WaitForText("<<PLEASE Don't Specify an extension>>")) << session_->Text();
@@ -125,7 +130,8 @@ TEST_F(CfgeditE2eTest, ScrollEditSaveAndQuit) {
   std::ifstream in(directory_ / "E2E.cfg", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(bytes,
-            "DOODLIX\r\n1.0\r\nH\r\nAT&F&C1\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n\x01\r\n \r\n \r\n \r\n0\r\n");
+            "DOODLIX\r\n1.0\r\nH\r\nAT&F&C1\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n\x01\r\n "
+            "\r\n \r\n \r\n0\r\n");
 }
 
 TEST_F(CfgeditE2eTest, UnsavedChangesAskBeforeQuitting) {
