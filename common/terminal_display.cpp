@@ -44,19 +44,32 @@ void WriteAll(int fd, std::string_view data) {
   }
 }
 
-// Appends a terminfo capability to the restore sequence if the terminal has it.
-void AppendCapability(const char* name) {
+// A terminfo capability as it is sent, or empty when the terminal has none.
+std::string Capability(const char* name) {
   const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
-  const int length = static_cast<int>(std::strlen(value));
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return WithoutPadding(value);
+}
+
+// What leaves the program's screen: the alternate screen's end, or on a
+// terminal without one a cleared screen, so that nothing of the program's
+// screen stays under the lines that follow.
+std::string LeaveScreenSequence() {
+  const std::string leave = Capability("rmcup");
+  return leave.empty() ? Capability("clear") : leave;
+}
+
+void AppendToRestore(std::string_view sequence) {
+  const int length = static_cast<int>(sequence.size());
   if (terminal_restore.length + length > static_cast<int>(sizeof terminal_restore.sequence)) return;
-  std::memcpy(terminal_restore.sequence + terminal_restore.length, value, static_cast<std::size_t>(length));
+  std::memcpy(terminal_restore.sequence + terminal_restore.length, sequence.data(), sequence.size());
   terminal_restore.length += length;
 }
 
 void PrepareRestore(const TerminalSettings& settings) {
   terminal_restore.length = 0;
-  for (const char* name : {"sgr0", "rmkx", "cnorm", "rmcup"}) AppendCapability(name);
+  for (const char* name : {"sgr0", "rmkx", "cnorm"}) AppendToRestore(Capability(name));
+  AppendToRestore(LeaveScreenSequence());
   terminal_restore.input_fd = settings.input_fd;
   terminal_restore.output_fd = settings.output_fd;
 }
@@ -149,6 +162,19 @@ void AppendPlainText(std::string& out, std::string_view bytes, bool utf8, bool& 
       out += FallbackFor(code).ascii;
     }
   }
+}
+
+std::string WithoutPadding(std::string_view capability) {
+  std::string sent;
+  for (std::size_t i = 0; i < capability.size();) {
+    const std::size_t end = capability.substr(i, 2) == "$<" ? capability.find('>', i) : std::string_view::npos;
+    if (end != std::string_view::npos) {
+      i = end + 1;
+      continue;
+    }
+    sent += capability[i++];
+  }
+  return sent;
 }
 
 void RestoreTerminalFromSignal() {
@@ -250,6 +276,9 @@ void TerminalDisplay::GiveBackScreen() {
   // endwin shows the cursor, leaves the alternate screen and restores the modes.
   endwin();
   std::fflush(stdout);
+  // Without an alternate screen, endwin leaves the program's screen with the
+  // cursor on its last row, where the closing lines would mix with it.
+  if (Capability("rmcup").empty()) WriteAll(settings_.output_fd, Capability("clear"));
   owns_screen_ = false;
   terminal_restore.active = 0;
 }

@@ -103,6 +103,10 @@ std::string TerminalProblem(int input_fd, int output_fd);
 // CR LF as a line feed, a lone CR, LF, BS or BEL as itself. A CR at the end is
 // held in carriage_return_pending until the next byte shows what it is.
 void AppendPlainText(std::string& out, std::string_view bytes, bool utf8, bool& carriage_return_pending);
+// A terminfo capability without its padding marks ("$<2>"): delays that old
+// terminals needed, which ncurses turns into waits and which must never be
+// sent as text.
+std::string WithoutPadding(std::string_view capability);
 // For signal handlers: leaves the program's screen with raw escape sequences
 // and restores the terminal modes; async-signal-safe.
 void RestoreTerminalFromSignal();

@@ -78,6 +78,23 @@ TEST(TerminalDisplayTest, WritePlainSendsWholeLinesThenTheRestOnFlush) {
   close(fds[1]);
 }
 
+TEST(TerminalDisplayTest, PaddingMarksAreNeverSent) {
+  struct Case {
+    const char* capability;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"\x1b[m\x0f$<2>", "\x1b[m\x0f"},
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
+      {"$<5*/>\x1b[?5h$<100/>\x1b[?5l", "\x1b[?5h\x1b[?5l"},
+      {"\x1b[?1049l", "\x1b[?1049l"},
+      {"cost $5", "cost $5"},
+      {"$<unended", "$<unended"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutPadding(c.capability), c.sent) << c.capability;
+}
+
 TEST(TerminalDisplayTest, SizeNoticeNamesBothSizes) {
   EXPECT_EQ(SizeNotice(70, 20), "Terminal is 70x20; enlarge it to 80x25 to see the whole screen");
 }

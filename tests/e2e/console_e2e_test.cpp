@@ -250,6 +250,29 @@ TEST_F(ConsoleE2eTest, ClosingLinesFollowTheCommandLineInTheTerminalsOwnColours)
   }
 }
 
+TEST_F(ConsoleE2eTest, WithoutAnAlternateScreenTheClosingLinesStandOnACleanScreen) {
+  TmuxSession::Options options;
+  options.term = "vt100";  // no alternate screen, and padding in its sequences
+  auto session = StartDemo(options);
+  session->SendKeys({"q"});
+  ASSERT_TRUE(session->WaitForExit());
+  ASSERT_TRUE(session->WaitForText("console_demo done")) << session->Text();
+  EXPECT_EQ(session->Lines()[0].rfind("console_demo done", 0), 0u) << session->Text();
+  EXPECT_EQ(session->Text().find("Keys read"), std::string::npos) << "the program's screen stayed:\n" << session->Text();
+  ExpectRestored(*session);
+}
+
+TEST_F(ConsoleE2eTest, ACrashOnATerminalWithPaddingSendsNoPaddingMarks) {
+  TmuxSession::Options options;
+  options.term = "vt100";
+  auto session = StartDemo(options);
+  session->SendKeys({"k"});
+  ASSERT_TRUE(session->WaitForExit());
+  EXPECT_EQ(session->ExitStatus(), 128 + SIGSEGV);
+  EXPECT_EQ(session->Text().find("$<"), std::string::npos) << session->Text();
+  ExpectRestored(*session);
+}
+
 TEST_F(ConsoleE2eTest, CtrlCEndsWith255AndRestoresTheTerminal) {
   auto session = StartDemo();
   session->SendKeys({"C-c"});
