@@ -154,6 +154,18 @@ void FeedCursesKey(int code, bool alt, DecodedKeys& out) {
   out.Add(KeyStroke::Extended(key->scan));
 }
 
+// A key ncurses decoded, with no Esc before it; Backspace and Enter are
+// characters on the PC.
+void FeedNcursesKey(int code, DecodedKeys& out) {
+  if (code == KEY_BACKSPACE) {
+    out.Add(KeyStroke::Char(kBackspace));
+  } else if (code == KEY_ENTER) {
+    out.Add(KeyStroke::Char('\r'));
+  } else {
+    FeedCursesKey(code, false, out);
+  }
+}
+
 DecodedKeys FeedAfterEscape(KeyDecoder& decoder, int code) {
   DecodedKeys out;
   decoder.escape_pending = false;
@@ -201,9 +213,7 @@ DecodedKeys FeedKey(KeyDecoder& decoder, int code, int gap_ms) {
   }
   if (code >= KEY_MIN) {
     ResetUtf8(decoder);
-    if (code == KEY_BACKSPACE) out.Add(KeyStroke::Char(kBackspace));
-    else if (code == KEY_ENTER) out.Add(KeyStroke::Char('\r'));
-    else FeedCursesKey(code, false, out);
+    FeedNcursesKey(code, out);
     return out;
   }
   if (decoder.utf8_need != 0) {
