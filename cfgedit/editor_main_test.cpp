@@ -50,6 +50,9 @@ TEST_F(EditorMainTest, QuitFlowOutcomes) {
       {"N ends without saving", change + "\x1bN", kClosingLine, kOldFile, false},
       {"n ends without saving", change + "\0Dn"s, kClosingLine, kOldFile, false},
       {"another key returns to the loop", change + "\x1bx\x1bn", kClosingLine, kOldFile, false},
+      // The question takes the 0 of F10; the loop then drops its scan code.
+      {"an extended key returns to the loop", change + "\x1b\0D\x1bn"s, kClosingLine, kOldFile,
+       false},
       {"y and a new name save and end", change + "\x1byMINE\r",
        "Updated Files:\r\n    MINE : \r\n"s + kClosingLine, kOldFile, true},
       {"Y and an overwrite end", change + "\x1bYOLD\ry",
