@@ -23,9 +23,11 @@ struct SignalStackState {
 };
 SignalStackState signal_stack;
 
-// SIGQUIT is here too: it ends the program with a core dump, like a crash.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+// Every signal whose default action ends the program, so that none of them
+// leaves the terminal raw. Those that dump core by default (SIGQUIT, and the
+// CPU time limit's SIGXCPU among them) end it the way a crash does.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGXCPU, SIGSYS, SIGTRAP};
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 
 extern "C" void OnEndingSignal(int signal_number) {
   RestoreTerminalFromSignal();
@@ -68,6 +70,9 @@ void InstallSignalHandlers() {
   alternate.ss_size = sizeof signal_stack.stack;
   sigaltstack(&alternate, nullptr);
   for (int signal_number : kEndingSignals) Install(signal_number, OnEndingSignal, 0);
+  // A file grown past the size limit is then a failed write (101), as a full
+  // disk is, rather than a program killed on the spot.
+  Install(SIGXFSZ, SIG_IGN, 0);
   // SIGINT reaches the program only while the terminal is not raw (raw, Ctrl-C
   // is a key); restarted calls keep file operations from failing half-way.
   Install(SIGINT, OnInterrupt, SA_RESTART);

@@ -2,6 +2,7 @@
 // case runs in a child process, since RunProgram installs signal handlers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +90,26 @@ TEST(ProgramMainTest, EveryWayOut) {
     EXPECT_EQ(got.out, c.expected.out) << c.name;
     EXPECT_EQ(got.err, c.expected.err) << c.name;
   }
+}
+
+// A file that grows past the size limit is a failed write, as a full disk
+// is, not a program killed by SIGXFSZ.
+TEST(ProgramMainTest, AFileSizeLimitIsADiskWriteError) {
+  const Outcome got = RunInChild([] {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    char name[] = "/tmp/size-limit-XXXXXX";
+    close(mkstemp(name));
+    TextFile file;
+    AssignFile(file, name);
+    OpenForWriting(file);
+    unlink(name);
+    WriteToFile(file, std::string(8192, 'x'));
+    CloseFile(file);
+    StopOnIoError();
+  }, false);
+  EXPECT_EQ(got.status, 101);
+  EXPECT_EQ(got.err, "Runtime error 101: Disk write error.\n");
 }
 
 TEST(ProgramMainTest, RecordsTheArguments) {

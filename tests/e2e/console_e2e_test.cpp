@@ -43,6 +43,16 @@ class ConsoleE2eTest : public ::testing::Test {
     return shown;
   }
 
+  // The demo's process: the only child of the pane's shell.
+  static int DemoProcess(TmuxSession& session) {
+    const std::string shell = session.Query("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int program = 0;
+    children >> program;
+    EXPECT_NE(program, 0) << "no program under the pane's shell";
+    return program;
+  }
+
   void ExpectRestored(TmuxSession& session) {
     EXPECT_FALSE(session.AlternateScreen()) << "left in the alternate screen";
     EXPECT_TRUE(session.CursorNow().visible) << "left with the cursor hidden";
@@ -293,14 +303,20 @@ TEST_F(ConsoleE2eTest, RuntimeErrorEndsWithItsCodeAndRestoresTheTerminal) {
 
 TEST_F(ConsoleE2eTest, SigtermEndsWith143AndRestoresTheTerminal) {
   auto session = StartDemo({}, {"--sleep"});
-  const std::string shell = session->Query("#{pane_pid}");
-  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-  int program = 0;
-  ASSERT_TRUE(children >> program) << "no program under the pane's shell";
-  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_EQ(kill(DemoProcess(*session), SIGTERM), 0);
   ASSERT_TRUE(session->WaitForExit());
   EXPECT_EQ(session->ExitStatus(), 128 + SIGTERM);
   ExpectRestored(*session);
+}
+
+TEST_F(ConsoleE2eTest, EverySignalThatEndsTheProgramRestoresTheTerminal) {
+  for (int signal_number : {SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGTRAP}) {
+    auto session = StartDemo({}, {"--sleep"});
+    ASSERT_EQ(kill(DemoProcess(*session), signal_number), 0);
+    ASSERT_TRUE(session->WaitForExit()) << signal_number;
+    EXPECT_EQ(session->ExitStatus(), 128 + signal_number);
+    ExpectRestored(*session);
+  }
 }
 
 TEST_F(ConsoleE2eTest, ACrashEndsByItsSignalAndRestoresTheTerminal) {
