@@ -39,6 +39,12 @@ void WriteFileLine(TextFile& file, std::string_view text) {
   EndFileLine(file);
 }
 
+// False when the read failed; its code stays pending.
+bool ReadConfigLine(TextFile& file, BoundedString<20>& line) {
+  ReadTextLine(file, line);
+  return dos.PendingIoResult == 0;
+}
+
 }  // namespace
 
 // Failures stay pending for the caller, which writes, commits and only then
@@ -54,15 +60,17 @@ void WriteConfigLines(TextFile& file) {
   WriteFileLine(file, LineForValue(kSoundCodes, editor.SettingValues[kSoundSetting].view()));
 }
 
+// A read that fails ends the reading at once with its code left pending, so
+// that a disk read error never stops the editor with the edits unsaved: the
+// caller decides what the settings read so far are worth.
 void ReadConfigLines(TextFile& file) {
+  constexpr int kHeaderLines = 2;
   BoundedString<20> line;
-  for (int header = 0; header < 2; ++header) {
-    ReadTextLine(file, line);
-    StopOnIoError();
+  for (int header = 0; header < kHeaderLines; ++header) {
+    if (!ReadConfigLine(file, line)) return;
   }
   for (int k = 1; k <= kSettingCount; ++k) {
-    ReadTextLine(file, line);
-    StopOnIoError();
+    if (!ReadConfigLine(file, line)) return;
     if (k == kConnectionSetting) {
       editor.SettingValues[k] = ValueForLine(kConnectionCodes, line.view());
     } else if (k == kSoundSetting) {

@@ -145,6 +145,23 @@ TEST_F(ConfigFileTest, ReaderLeavesDisplayLinesAlone) {
   EXPECT_EQ(editor.LineValues[6].view(), " ");
 }
 
+// A file that opens but cannot be read: the reader stops at once and leaves
+// the code for its caller, which decides what to keep (the load command
+// gives back the configuration it had).
+TEST_F(ConfigFileTest, ReadFailureEndsTheReadingWithItsCodePending) {
+  std::filesystem::create_symlink("/proc/self/mem", scratch.path() / "broken.cfg");
+  TextFile file;
+  AssignFile(file, "broken.cfg");
+  OpenForReading(file);
+  ASSERT_EQ(LastIoResult(), 0);
+  editor.SettingValues[1] = "Alone";
+  EXPECT_NO_THROW(ReadConfigLines(file));
+  EXPECT_EQ(LastIoResult(), dos_code::kDiskReadError);
+  EXPECT_EQ(editor.SettingValues[1].view(), "Alone") << "nothing read, nothing stored";
+  CloseFile(file);
+  LastIoResult();
+}
+
 TEST_F(ConfigFileTest, EverySettingSurvivesWriteAndRead) {
   const Settings values = {"Alone", "AT&F&C1&D2", "X4V1", "ATDP", ";",
                            "ATH0",  "ATA",        "1",    "1200", "/var/spool/doodlix",

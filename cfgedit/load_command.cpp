@@ -9,7 +9,6 @@
 #include "common/console.h"
 #include "common/dos.h"
 #include "common/io_error.h"
-#include "common/program_stop.h"
 #include "popup/popup.h"
 
 namespace {
@@ -84,22 +83,11 @@ void OpenConfigFile(TextFile& file) {
   OpenForReading(file);
 }
 
-// A read failure stops nothing here; its code is left pending for the
-// caller. Only the stops of the file services are caught.
-void ReadSettings(TextFile& file) {
-  try {
-    ReadConfigLines(file);
-  } catch (const ProgramStop& stop) {
-    if (!stop.to_stderr || stop.exit_code == dos_code::kOutOfMemory) throw;
-    SetIoResult(stop.exit_code);
-  }
-}
-
 // A file that opened but could not be read whole leaves a mixture of two
 // configurations, which a later save would write over the file: the one
 // in memory before the load comes back instead, and the failure is shown.
 void ReadOpenedFile(TextFile& file, const LoadSnapshot& before) {
-  ReadSettings(file);
+  ReadConfigLines(file);
   ReportIoError();
   if (io_errors.IoErrorFlag) {
     CloseFile(file);
