@@ -56,5 +56,5 @@ std::string ScreenRowAttributes(const ScreenImage& screen, int row, int first_co
                                 int last_column = kScreenColumns);
 
 // Resets the console, the pending I/O code, the I/O error variables and the
-// break flag, and starts the console on the display: a known state for a test.
+// break flags, and starts the console on the display: a known state for a test.
 void StartHeadlessConsole(HeadlessDisplay& display);
