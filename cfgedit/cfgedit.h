@@ -106,6 +106,11 @@ void EditSetting();
 // config_file.cpp
 void WriteConfigLines(TextFile& file);
 void ReadConfigLines(TextFile& file);
+// The editor's own files never come from or go to a device: true for a DOS
+// device name and for a host file that is no regular file (a pipe, whose
+// open waits for the other side; a terminal; /dev/null), links followed.
+// A directory is left to the open, which refuses it.
+bool DenotesDevice(std::string_view name);
 
 // save_command.cpp
 void SaveConfig();

@@ -1,5 +1,9 @@
 // The configuration file: 17 DOS text lines, the connection type stored as one
 // letter and the sound switch as one digit, every other setting as its text.
+#include <sys/stat.h>
+
+#include <string>
+
 #include "cfgedit/cfgedit.h"
 
 namespace {
@@ -79,4 +83,13 @@ void ReadConfigLines(TextFile& file) {
       editor.SettingValues[k] = line;
     }
   }
+}
+
+bool DenotesDevice(std::string_view name) {
+  if (DeviceFromName(name) != DeviceKind::kNone) return true;
+  int code = 0;
+  const std::string path = HostPath(name, &code);
+  struct stat info {};
+  if (code != 0 || stat(path.c_str(), &info) != 0) return false;
+  return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }

@@ -1,6 +1,4 @@
 // F4 and the start-up load: replaces the configuration in memory with a file's.
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,21 +59,9 @@ bool ConfirmLoad() {
   return UpperCaseKey(editor.LastKey) == 'Y';
 }
 
-// The editor's own files never come from a device: a DOS device name, or a
-// host file that is no regular file (a pipe, whose open would wait for a
-// writer; a terminal; /dev/zero), is refused as not found. Directories are
-// left to the open, which refuses them as access denied.
-bool IsDevice(std::string_view name) {
-  if (DeviceFromName(name) != DeviceKind::kNone) return true;
-  int code = 0;
-  std::string path = HostPath(name, &code);
-  struct stat info {};
-  if (code != 0 || stat(path.c_str(), &info) != 0) return false;
-  return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
-}
-
 void OpenConfigFile(TextFile& file) {
-  if (IsDevice(editor.ConfigFileName.view())) {
+  // A device or a pipe is refused as not found: reading one could wait forever.
+  if (DenotesDevice(editor.ConfigFileName.view())) {
     SetIoResult(dos_code::kFileNotFound);
     return;
   }

@@ -19,7 +19,8 @@ constexpr std::string_view kExtensionWarning = "<<PLEASE Don't Specify an extens
 constexpr std::string_view kExtension = ".cfg";
 constexpr int kNameMaximum = 10;
 constexpr int kWarningPause = 2000;
-// The code shown when a name denotes a device: the editor's files are files.
+// The code shown when a name leads to a device or a pipe: writing into one
+// would keep nothing, or wait forever for a reader.
 constexpr int kDeviceRefused = dos_code::kAccessDenied;
 
 // Offers the last name with the cursor on its first character. Returns false
@@ -59,7 +60,7 @@ void AskBeforeReplacing() {
 // Writes the whole file under a temporary name and renames it over the old
 // one; gives 0 or the DOS code of the first step that failed.
 int WriteReplacement() {
-  if (DeviceFromName(editor.ConfigFileName.view()) != DeviceKind::kNone) return kDeviceRefused;
+  if (DenotesDevice(editor.ConfigFileName.view())) return kDeviceRefused;
   TextFile file;
   AssignFile(file, editor.ConfigFileName.view());
   OpenReplacement(file);

@@ -1,6 +1,8 @@
 // The save command: name entry, extension rules, the overwrite question, the
 // keys it leaves in LastKey, the list of saved names and real write failures.
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -304,6 +306,22 @@ class SaveFailureTest : public SaveCommandTest {
     EXPECT_EQ(popups.PopupLevel, 0);
     EXPECT_EQ(dos.PendingIoResult, 0) << "nothing is left to stop the program later";
   }
+  // The question is asked, for the name exists; the writing is refused.
+  void ExpectRefusedSave() {
+    editor.Modified = true;
+    editor.UpdatedCount = 0;
+    editor.ConfigFileName = "OLD.cfg";
+    display.Type("\ry");
+    display.Key('k');
+    SaveConfig();
+    EXPECT_EQ(display.KeysLeft(), 0u);
+    EXPECT_EQ(io_errors.IoErrorMessage.view(), "File access denied.");
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.UpdatedCount, 0);
+    EXPECT_EQ(editor.LastKey, kKeyEsc);
+    EXPECT_EQ(popups.PopupLevel, 0);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"OLD.cfg"})) << "no temporary file is left";
+  }
 };
 
 TEST_F(SaveFailureTest, FullDiskKeepsTheOldFileAndTheEdits) {
@@ -325,6 +343,20 @@ TEST_F(SaveFailureTest, ReadOnlyDiskKeepsTheOldFileAndTheEdits) {
   fs::current_path(disk);
   ExpectFailedSave(disk, "File access denied.");
   fs::current_path(scratch.path());
+}
+
+// A name that leads to a device or a pipe is no configuration file: writing
+// into /dev/null would report a save that kept nothing, and opening a pipe
+// would wait for a reader forever. The save is refused like a read-only file.
+TEST_F(SaveFailureTest, DeviceOrPipeIsNotWritten) {
+  alarm(30);  // should a save ever open the pipe, the run ends instead of hanging
+  fs::create_symlink("/dev/null", scratch.path() / "OLD.cfg");
+  ExpectRefusedSave();
+  fs::remove(scratch.path() / "OLD.cfg");
+  ASSERT_EQ(mkfifo((scratch.path() / "OLD.cfg").c_str(), 0600), 0);
+  ExpectRefusedSave();
+  EXPECT_EQ(fs::status(scratch.path() / "OLD.cfg").type(), fs::file_type::fifo);
+  alarm(0);
 }
 
 // The old file's permissions and a symbolic link survive a replacement.
