@@ -37,7 +37,7 @@ extern "C" void OnEndingSignal(int signal_number) {
 // A Ctrl-C typed at a terminal in its usual modes (the signal comes from
 // the kernel, not from kill) has already been echoed there as "^C".
 extern "C" void OnInterrupt(int, siginfo_t* info, void*) {
-  BreakEchoed = info != nullptr && info->si_code == SI_KERNEL && TerminalEchoesControlCharacters(STDIN_FILENO);
+  BreakEchoed = info != nullptr && info->si_code == SI_KERNEL && TerminalEchoesControlCharacters();
   BreakRequested = 1;
 }
 

@@ -186,10 +186,13 @@ void RestoreTerminalFromSignal() {
   tcsetattr(terminal_restore.input_fd, TCSANOW, &terminal_restore.shell_modes);
 }
 
-bool TerminalEchoesControlCharacters(int fd) {
-  termios modes{};
+bool TerminalEchoesControlCharacters() {
   constexpr tcflag_t kEchoingCtrlC = ISIG | ECHO | ECHOCTL;
-  return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & kEchoingCtrlC) == kEchoingCtrlC;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) == 0) return (modes.c_lflag & kEchoingCtrlC) == kEchoingCtrlC;
+  }
+  return false;
 }
 
 // The longest form that fits the terminal's width, so that a narrow terminal

@@ -110,9 +110,10 @@ std::string WithoutPadding(std::string_view capability);
 // For signal handlers: leaves the program's screen with raw escape sequences
 // and restores the terminal modes; async-signal-safe.
 void RestoreTerminalFromSignal();
-// True when the terminal on fd shows a typed Ctrl-C itself as "^C" (signals,
-// echo and the echo of control characters on); async-signal-safe.
-bool TerminalEchoesControlCharacters(int fd);
+// True when the program's terminal (the first of standard input, output and
+// error that is one) shows a typed Ctrl-C itself as "^C": signals, echo and
+// the echo of control characters on. Async-signal-safe.
+bool TerminalEchoesControlCharacters();
 // The notice a terminal smaller than the screen shows on one line; it always
 // names the size needed.
 std::string SizeNotice(int columns, int rows);

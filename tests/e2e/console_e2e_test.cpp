@@ -376,15 +376,22 @@ TEST_F(ConsoleE2eTest, PlainOutputShowsGlyphsOnTheUsersScreen) {
 }
 
 TEST_F(ConsoleE2eTest, CtrlCInPlainModeEndsWith255) {
-  TmuxSession session({kDemo, "--plain-sleep"});
-  ASSERT_TRUE(session.WaitForText("Sleeping")) << session.Text();
-  session.SendKeys({"C-c"});
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitStatus(), 255);
-  EXPECT_TRUE(session.WaitForText("Sleeping\n^C\n")) << session.Text();
-  EXPECT_EQ(session.Text().find("^C^C"), std::string::npos) << "the terminal's echo and the program's both showed:\n"
-                                                            << session.Text();
-  EXPECT_EQ(session.Text().find("Slept"), std::string::npos);
+  // The terminal echoes the Ctrl-C itself, also when standard input is not it.
+  const std::vector<std::vector<std::string>> commands = {
+      {kDemo, "--plain-sleep"},
+      {"sh", "-c", std::string("exec ") + kDemo + " --plain-sleep </dev/null"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    TmuxSession session(command);
+    ASSERT_TRUE(session.WaitForText("Sleeping")) << session.Text();
+    session.SendKeys({"C-c"});
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 255);
+    EXPECT_TRUE(session.WaitForText("Sleeping\n^C\n")) << session.Text();
+    EXPECT_EQ(session.Text().find("^C^C"), std::string::npos)
+        << "the terminal's echo and the program's both showed:\n" << session.Text();
+    EXPECT_EQ(session.Text().find("Slept"), std::string::npos);
+  }
 }
 
 // Without tmux: the plain output through a pipe, and the refusal without a terminal.
