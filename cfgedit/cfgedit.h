@@ -16,6 +16,12 @@ inline constexpr int kUpdatedFilesCapacity = 10;
 // What ReadLine gives when the user leaves it with Esc.
 inline constexpr std::string_view kEscapeMarker = "^ESC^";
 
+// Configuration file names as the save and load commands ask for them:
+// at most 10 characters typed, the extension always the editor's own.
+inline constexpr std::string_view kFileNamePrompt = "Enter FileName: ";
+inline constexpr int kFileNameMaximum = 10;
+inline constexpr std::string_view kConfigExtension = ".cfg";
+
 inline constexpr std::uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeyBackspace = 8;
 // An answer key with only "a" to "z" made capitals: the questions take
 // their letters in either case.

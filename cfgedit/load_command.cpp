@@ -12,11 +12,8 @@
 namespace {
 
 constexpr std::string_view kConfigPattern = "*.cfg";
-constexpr std::string_view kConfigExtension = ".cfg";
 constexpr std::string_view kEraseWarning = "Configure Filer Currently in Memory will Be erased...";
 constexpr std::string_view kContinuePrompt = "Continue[Y/N]";
-constexpr std::string_view kNamePrompt = "Enter FileName: ";
-constexpr int kNameMaximum = 10;
 // The file list fills the upper part of the screen; the question stands
 // below it, so that the names stay in view while the user types one.
 constexpr PopupFrame kFileListPopup{4, 5, 77, 17, kWhite, kGreen, kDoubleHorizontalFrame, kBlack};
@@ -127,8 +124,8 @@ void LoadNamedFile(const BoundedString<80>& name, bool warn, const LoadSnapshot&
 void LoadInteractively() {
   if (ConfirmLoad()) {
     LoadSnapshot before = ClearForLoad();
-    WriteText(kNamePrompt);
-    LoadNamedFile(ReadLine(kNameMaximum), true, before);
+    WriteText(kFileNamePrompt);
+    LoadNamedFile(ReadLine(kFileNameMaximum), true, before);
   }
   ClosePopup();
   ClosePopup();

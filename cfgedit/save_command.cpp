@@ -13,11 +13,8 @@ namespace {
 
 constexpr PopupFrame kSavePopup{20, 12, 60, 16, kMagenta, kLightGrey, kDoubleLineFrame, kWhite};
 constexpr std::string_view kSaveTitle = "     <---- Save Configure File ---->";
-constexpr std::string_view kEnterFileName = "Enter FileName: ";
 constexpr std::string_view kOverwriteQuestion = "File is Present on Disk, CONTINUE [Y/N]? ";
 constexpr std::string_view kExtensionWarning = "<<PLEASE Don't Specify an extension>>";
-constexpr std::string_view kExtension = ".cfg";
-constexpr int kNameMaximum = 10;
 constexpr int kWarningPause = 2000;
 // The code shown when a name leads to a device or a pipe: writing into one
 // would keep nothing, or wait forever for a reader.
@@ -38,7 +35,7 @@ bool OfferName() {
   }
   for (std::size_t i = 0; i < length; ++i) WriteText(' ');
   for (std::size_t i = 0; i < length; ++i) WriteText('\b');
-  editor.ConfigFileName = ReadLine(kNameMaximum);
+  editor.ConfigFileName = ReadLine(kFileNameMaximum);
   return true;
 }
 
@@ -111,7 +108,7 @@ void SaveUnderName() {
   }
   StripExtension(true);
   editor.SavedBaseName = editor.ConfigFileName;
-  editor.ConfigFileName.Append(kExtension);
+  editor.ConfigFileName.Append(kConfigExtension);
   AskBeforeReplacing();
   if (editor.LastKey != 'Y') return;
   const bool was_modified = editor.Modified;
@@ -142,10 +139,10 @@ void SaveConfig() {
   OpenPopup(kSavePopup);
   MoveCursor(1, 1);
   WriteLine(kSaveTitle);
-  WriteText(kEnterFileName);
+  WriteText(kFileNamePrompt);
   bool have_name = true;
   if (editor.ConfigFileName.empty()) {
-    editor.ConfigFileName = ReadLine(kNameMaximum);
+    editor.ConfigFileName = ReadLine(kFileNameMaximum);
   } else {
     have_name = OfferName();
   }
