@@ -26,7 +26,8 @@ SignalStackState signal_stack;
 // Every signal whose default action ends the program, so that none of them
 // leaves the terminal raw. Those that dump core by default (SIGQUIT, and the
 // CPU time limit's SIGXCPU among them) end it the way a crash does.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGXCPU, SIGSYS, SIGTRAP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL, SIGABRT,
+                                 SIGQUIT, SIGXCPU, SIGSYS, SIGTRAP};
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 
 extern "C" void OnEndingSignal(int signal_number) {
