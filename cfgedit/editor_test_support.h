@@ -41,6 +41,16 @@ class ScratchDirectory {
   std::filesystem::path path_, previous_;
 };
 
+// Opening a pipe waits for the other side: should a command ever try, the
+// alarm ends the run instead of leaving it hanging.
+class HangWatch {
+ public:
+  HangWatch() { alarm(30); }
+  ~HangWatch() { alarm(0); }
+  HangWatch(const HangWatch&) = delete;
+  HangWatch& operator=(const HangWatch&) = delete;
+};
+
 inline std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

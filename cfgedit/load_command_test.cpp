@@ -129,14 +129,6 @@ const InteractiveCase kInteractiveCases[] = {
      "OLD.cfg", "Disk read error.", 0},
 };
 
-// Opening a pipe waits for a writer: should a load ever try, the alarm ends
-// the run instead of leaving it hanging.
-class HangWatch {
- public:
-  HangWatch() { alarm(30); }
-  ~HangWatch() { alarm(0); }
-};
-
 TEST_F(LoadCommandTest, InteractiveOutcomes) {
   HangWatch watch;
   for (const InteractiveCase& c : kInteractiveCases) {

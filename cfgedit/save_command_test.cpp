@@ -2,7 +2,6 @@
 // keys it leaves in LastKey, the list of saved names and real write failures.
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -349,14 +348,13 @@ TEST_F(SaveFailureTest, ReadOnlyDiskKeepsTheOldFileAndTheEdits) {
 // into /dev/null would report a save that kept nothing, and opening a pipe
 // would wait for a reader forever. The save is refused like a read-only file.
 TEST_F(SaveFailureTest, DeviceOrPipeIsNotWritten) {
-  alarm(30);  // should a save ever open the pipe, the run ends instead of hanging
+  HangWatch watch;
   fs::create_symlink("/dev/null", scratch.path() / "OLD.cfg");
   ExpectRefusedSave();
   fs::remove(scratch.path() / "OLD.cfg");
   ASSERT_EQ(mkfifo((scratch.path() / "OLD.cfg").c_str(), 0600), 0);
   ExpectRefusedSave();
   EXPECT_EQ(fs::status(scratch.path() / "OLD.cfg").type(), fs::file_type::fifo);
-  alarm(0);
 }
 
 // The old file's permissions and a symbolic link survive a replacement.
