@@ -94,7 +94,7 @@ ProgramStop OutOfMemoryStop() {
 // The terminal first, then the report, on the user's own screen.
 int Report(TerminalDisplay& display, const ProgramStop& stop) {
   display.GiveBackScreen();
-  display.FlushPlain();
+  display.EndPlainOutput();
   if (!stop.message.empty()) {
     std::FILE* stream = stop.to_stderr ? stderr : stdout;
     std::fprintf(stream, "%s\n", stop.echoed_by_terminal ? "" : stop.message.c_str());

@@ -236,6 +236,11 @@ void TerminalDisplay::FlushPlain() {
   plain_.clear();
 }
 
+void TerminalDisplay::EndPlainOutput() {
+  if (!plain_.empty() && isatty(settings_.output_fd) != 0) plain_ += kLineFeed;
+  FlushPlain();
+}
+
 bool TerminalDisplay::StartCurses() {
   FILE* output = settings_.output_fd == 1 ? stdout : fdopen(dup(settings_.output_fd), "w");
   FILE* input = settings_.input_fd == 0 ? stdin : fdopen(dup(settings_.input_fd), "r");

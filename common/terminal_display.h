@@ -59,6 +59,9 @@ class TerminalDisplay : public Display {
   void WritePlain(std::string_view bytes) override;
   // Sends the plain output held back (a line not yet ended).
   void FlushPlain();
+  // The program's last plain output: on a terminal a line left unended is
+  // ended, so that the shell's prompt starts a line of its own.
+  void EndPlainOutput();
 
  private:
   bool StartCurses();

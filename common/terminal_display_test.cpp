@@ -78,6 +78,37 @@ TEST(TerminalDisplayTest, WritePlainSendsWholeLinesThenTheRestOnFlush) {
   close(fds[1]);
 }
 
+// "DOODLIX.LOG Does not Exist!" ends without a line end: on a terminal the
+// prompt must still start a line of its own, into a pipe the bytes stay.
+TEST(TerminalDisplayTest, AnUnendedLastLineIsEndedOnlyOnATerminal) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  {
+    TerminalDisplay display(TerminalSettings{true, false, slave, slave});
+    display.WritePlain("\r\nDOODLIX.LOG Does not Exist!");
+    display.EndPlainOutput();
+  }
+  char buffer[128];
+  ssize_t n = read(master, buffer, sizeof buffer);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "\r\nDOODLIX.LOG Does not Exist!\r\n")
+      << "the terminal turns each line feed into CR LF";
+  close(master);
+  close(slave);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    TerminalDisplay display(TerminalSettings{true, false, fds[0], fds[1]});
+    display.WritePlain("\r\nDOODLIX.LOG Does not Exist!");
+    display.EndPlainOutput();
+  }
+  n = read(fds[0], buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "\nDOODLIX.LOG Does not Exist!");
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST(TerminalDisplayTest, PaddingMarksAreNeverSent) {
   struct Case {
     const char* capability;
