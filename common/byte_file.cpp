@@ -75,6 +75,14 @@ std::uint8_t ReadByte(ByteFile& file) {
   return file.buffer[file.buffer_pos++];
 }
 
+std::span<const std::uint8_t> ReadByteBlock(ByteFile& file) {
+  if (!IsOpen(file) || !HasByte(file)) return {};
+  std::span<const std::uint8_t> block(file.buffer.data() + file.buffer_pos,
+                                      file.buffer_end - file.buffer_pos);
+  file.buffer_pos = file.buffer_end;
+  return block;
+}
+
 bool AtEndOfFile(ByteFile& file) {
   if (!IsOpen(file)) return true;
   return !HasByte(file);

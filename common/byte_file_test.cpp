@@ -53,6 +53,21 @@ TEST_F(ByteFileTest, ReadsEveryByteInOrderAcrossTheBuffer) {
   EXPECT_EQ(LastIoResult(), 0);
 }
 
+TEST_F(ByteFileTest, BlocksGiveTheSameBytesAsReadingOneAtATime) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>((i * 13) % 256));
+  WriteHostFile("DOODLIX.LOG", bytes);
+  OpenLog("DOODLIX.LOG");
+  EXPECT_EQ(ReadByte(file), static_cast<std::uint8_t>(bytes[0]));
+  std::string got(1, bytes[0]);
+  for (auto block = ReadByteBlock(file); !block.empty(); block = ReadByteBlock(file)) {
+    got.append(block.begin(), block.end());
+  }
+  EXPECT_EQ(got, bytes);
+  EXPECT_TRUE(AtEndOfFile(file));
+  EXPECT_EQ(LastIoResult(), 0) << "the end of the file is no read error";
+}
+
 TEST_F(ByteFileTest, AnEmptyFileIsAtItsEndAtOnce) {
   WriteHostFile("doodlix.log", "");
   OpenLog("DOODLIX.LOG");
@@ -120,6 +135,7 @@ TEST_F(ByteFileTest, AReadErrorIsOneHundredAndEndsTheFile) {
   EXPECT_EQ(LastIoResult(), 100);
   EXPECT_TRUE(AtEndOfFile(file));
   EXPECT_EQ(LastIoResult(), 0) << "the end stays, without a second failed read";
+  EXPECT_TRUE(ReadByteBlock(file).empty());
 }
 
 TEST_F(ByteFileTest, TheTimeStampIsTheLastWriteInLocalTime) {

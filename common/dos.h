@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -129,6 +130,10 @@ void AssignFile(ByteFile& file, std::string_view name);
 // Opens an existing file for reading.
 void OpenByteFile(ByteFile& file);
 std::uint8_t ReadByte(ByteFile& file);
+// The bytes ReadByte would give next, as many as are read ahead (at least
+// one), taken at once; none at the end of the file or after a failed read,
+// whose code is left pending as ReadByte leaves it.
+std::span<const std::uint8_t> ReadByteBlock(ByteFile& file);
 bool AtEndOfFile(ByteFile& file);
 void CloseFile(ByteFile& file);
 // Last-write date and time, local time, packed: time in the low half (hour

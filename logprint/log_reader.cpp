@@ -1,5 +1,6 @@
 // ReadLog: splits the connection log into the local and the remote stream.
 #include <array>
+#include <span>
 
 #include "logprint/logprint.h"
 
@@ -9,17 +10,6 @@
 #endif
 
 namespace {
-
-// The bytes the log has read ahead and not yet handed out, taken as read.
-// AtEndOfFile has just refilled the byte file's buffer if it was empty, so
-// this hands out exactly the bytes ReadByte would give one at a time, in the
-// same order, and leaves a failed read pending in the same way.
-std::pair<const std::uint8_t*, std::size_t> TakeBufferedBytes(ByteFile& log) {
-  const std::uint8_t* bytes = log.buffer.data() + log.buffer_pos;
-  std::size_t count = log.buffer_end - log.buffer_pos;
-  log.buffer_pos = log.buffer_end;
-  return {bytes, count};
-}
 
 // Bit 7 tells the side, the low seven bits are the character. Each byte is
 // stored on both sides and only the side it belongs to moves on, which keeps
@@ -129,8 +119,8 @@ void ReadLog(ByteFile& log) {
   log_state.LocalLength = 0;
   log_state.RemoteLength = 0;
   while (!AtEndOfFile(log)) {
-    auto [bytes, count] = TakeBufferedBytes(log);
-    SplitLogBytes(bytes, count);
+    std::span<const std::uint8_t> block = ReadByteBlock(log);
+    SplitLogBytes(block.data(), block.size());
   }
   log_state.LogTime = FileTimeStamp(log);
   CloseFile(log);
