@@ -5,58 +5,23 @@
 // "well under a full repaint".
 //
 // Usage: cfgedit_bench [path/to/cfgedit] [TERM] [runs]
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/pty_session.h"
+
 namespace {
+
+using bench::Burst;
 
 // Output counts as finished once the terminal has been quiet this long.
 constexpr int kQuietMs = 80;
-constexpr int kGiveUpMs = 3000;
 constexpr double kFirstFrameGoalMs = 20;
 // The key sequence of the down arrow in the keypad mode the editor turns on.
 constexpr std::string_view kDownArrow = "\x1bOB";
-
-double NowMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-struct Burst {
-  std::size_t bytes = 0;
-  double last_ms = -1;  // arrival of its last byte, from the origin
-};
-
-Burst ReadBurst(int master, double origin) {
-  Burst burst;
-  const double start = NowMs();
-  while (NowMs() - start < kGiveUpMs) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, burst.bytes == 0 ? kGiveUpMs : kQuietMs) <= 0) break;
-    char buffer[8192];
-    const ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0) break;
-    burst.bytes += static_cast<std::size_t>(got);
-    burst.last_ms = NowMs() - origin;
-  }
-  return burst;
-}
-
-Burst Send(int master, std::string_view keys) {
-  const double sent = NowMs();
-  if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return {};
-  return ReadBurst(master, sent);
-}
 
 struct Run {
   Burst first_frame, down;
@@ -64,30 +29,18 @@ struct Run {
 };
 
 Run RunOnce(const char* cfgedit, const char* term) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
   int master = -1;
   Run run;
-  const double started = NowMs();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  const double started = bench::NowMs();
+  const pid_t pid = bench::StartInTerminal(cfgedit, term, master);
   if (pid < 0) {
     std::perror("forkpty");
     std::exit(1);
   }
-  if (pid == 0) {
-    setenv("TERM", term, 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    execl(cfgedit, cfgedit, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  run.first_frame = ReadBurst(master, started);
-  run.down = Send(master, kDownArrow);
-  Send(master, "\x1b");  // nothing was changed, so Esc ends the editor at once
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-  close(master);
-  run.exited_cleanly = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+  run.first_frame = bench::ReadBurst(master, started, kQuietMs);
+  run.down = bench::Send(master, kDownArrow, kQuietMs);
+  bench::Send(master, "\x1b", kQuietMs);  // nothing was changed, so Esc ends the editor at once
+  run.exited_cleanly = bench::EndedCleanly(pid, master);
   return run;
 }
 
