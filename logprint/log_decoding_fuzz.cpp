@@ -7,6 +7,7 @@
 #include <string>
 
 #include "logprint/logprint.h"
+#include "logprint/plain_decoding.h"
 
 namespace {
 
@@ -23,28 +24,10 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// The cleaning as the log format states it, a byte at a time.
-std::string PlainClean(const std::string& raw) {
-  std::string clean;
-  for (char byte : raw) {
-    char c = byte == 16 ? 13 : byte;
-    if (c == 8) {
-      if (!clean.empty()) clean.pop_back();
-      continue;
-    }
-    clean.push_back(c);
-    if (c == 13) clean.push_back(10);
-  }
-  return clean;
-}
-
 // One side of the log split a byte at a time, then cleaned.
 std::string PlainSide(const std::uint8_t* data, std::size_t size, bool remote) {
-  std::string side;
-  for (std::size_t i = 0; i < size; ++i) {
-    if ((data[i] >= 128) == remote) side.push_back(static_cast<char>(data[i] & 0x7F));
-  }
-  return PlainClean(side);
+  const std::string log(reinterpret_cast<const char*>(data), size);
+  return plain_decoding::Clean(plain_decoding::Side(log, remote));
 }
 
 // A cleaned stream holds only 7-bit characters with no Backspace or Ctrl-P

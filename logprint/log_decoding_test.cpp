@@ -4,6 +4,7 @@
 #include <random>
 
 #include "logprint/log_test_support.h"
+#include "logprint/plain_decoding.h"
 
 namespace {
 
@@ -12,31 +13,9 @@ struct PlainDecoding {
   std::string local, remote;
 };
 
-std::string PlainClean(const std::string& raw) {
-  std::string clean;
-  for (char byte : raw) {
-    char c = byte == 16 ? 13 : byte;
-    if (c == 8) {
-      if (!clean.empty()) clean.pop_back();
-      continue;
-    }
-    clean.push_back(c);
-    if (c == 13) clean.push_back(10);
-  }
-  return clean;
-}
-
 PlainDecoding PlainDecode(const std::string& log) {
-  std::string local, remote;
-  for (char byte : log) {
-    auto value = static_cast<std::uint8_t>(byte);
-    if (value >= 128) {
-      remote.push_back(static_cast<char>(value - 128));
-    } else {
-      local.push_back(static_cast<char>(value));
-    }
-  }
-  return {PlainClean(local), PlainClean(remote)};
+  return {plain_decoding::Clean(plain_decoding::Side(log, false)),
+          plain_decoding::Clean(plain_decoding::Side(log, true))};
 }
 
 // Random logs rich in editing characters on both sides, and in long runs of
