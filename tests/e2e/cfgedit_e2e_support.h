@@ -28,9 +28,8 @@ class CfgeditSessionTest : public ::testing::Test {
   }
   // Starts cfgedit with the arguments in the scratch directory and waits
   // until its first frame stands still.
-  TmuxSession& Start(std::vector<std::string> arguments = {}) {
+  TmuxSession& Start(std::vector<std::string> arguments = {}, TmuxSession::Options options = {}) {
     arguments.insert(arguments.begin(), CFGEDIT_BINARY);
-    TmuxSession::Options options;
     options.working_directory = directory_.string();
     session_ = std::make_unique<TmuxSession>(arguments, options);
     EXPECT_TRUE(session_->Started()) << session_->Error();

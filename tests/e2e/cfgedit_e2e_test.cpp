@@ -72,6 +72,48 @@ TEST_F(CfgeditE2eTest, MainScreenTextAndColours) {
   EXPECT_EQ(session_->ExitStatus(), 0);
 }
 
+// NO_COLOR: the screen carries no colours, yet the highlight bar, the key
+// line and the title band stay visible in reverse; the list itself is plain.
+TEST_F(CfgeditE2eTest, WithoutColoursTheBarStandsOutInReverse) {
+  TmuxSession::Options options;
+  options.environment = {{"NO_COLOR", "1"}};
+  Start({}, options);
+  struct Case {
+    int column, row;
+    bool reverse;
+    const char* what;
+  } cases[] = {
+      {10, 14, true, "the highlight bar"},
+      {10, 24, true, "the key line"},
+      {20, 8, true, "the title band"},
+      {10, 12, false, "a line of the list"},
+      {40, 2, false, "the product name"},
+  };
+  for (const Case& c : cases) {
+    const TmuxSession::Cell cell = session_->CellAt(c.column, c.row);
+    EXPECT_EQ(cell.reverse, c.reverse) << c.what;
+    EXPECT_EQ(cell.foreground, -1) << c.what << ": no colour";
+    EXPECT_EQ(cell.background, -1) << c.what << ": no colour";
+  }
+  session_->SendKeys({"Escape"});
+  ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
+  EXPECT_EQ(session_->ExitStatus(), 0);
+}
+
+TEST_F(CfgeditE2eTest, ADumbTerminalGetsOneLineAndExitStatusOne) {
+  TmuxSession::Options options;
+  options.term = "dumb";
+  options.working_directory = directory_.string();
+  session_ = std::make_unique<TmuxSession>(std::vector<std::string>{CFGEDIT_BINARY}, options);
+  ASSERT_TRUE(session_->Started()) << session_->Error();
+  ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
+  EXPECT_EQ(session_->ExitStatus(), 1);
+  EXPECT_TRUE(session_->WaitForText("cfgedit: the terminal \"dumb\" cannot place the cursor"))
+      << session_->Text();
+  EXPECT_EQ(session_->Text().find("F10-Quit"), std::string::npos) << "no screen is drawn";
+  EXPECT_FALSE(session_->AlternateScreen());
+}
+
 TEST_F(CfgeditE2eTest, ScrollEditSaveAndQuit) {
   Start();
   for (int i = 0; i < 14; ++i) session_->SendKeys({"Down"});
