@@ -9,7 +9,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: cfgedit [NAME[.cfg]]  edit the Doodlix configuration NAME.cfg\n";
-constexpr const char* kVersion = "cfgedit 1.00\n";
+// The release, as the package and the manual pages give it.
+constexpr const char* kVersion = "cfgedit " CFGEDIT_VERSION "\n";
 
 }  // namespace
 

@@ -198,7 +198,7 @@ TEST(CfgeditCommandLine, HelpAndVersion) {
     const char* argument;
     const char* starts_with;
   };
-  for (const Case c : {Case{"--help", "Usage: cfgedit"}, Case{"--version", "cfgedit 1.00"}}) {
+  for (const Case c : {Case{"--help", "Usage: cfgedit"}, Case{"--version", "cfgedit " CFGEDIT_VERSION "\n"}}) {
     const std::string command = std::string(CFGEDIT_BINARY) + " " + c.argument + " </dev/null 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
