@@ -69,7 +69,9 @@ void PaintFrame(int style, int left) {
   SetCell(right, kFrameTop, f.top_right, attribute);
   SetCell(right, bottom, f.bottom_right, attribute);
   SetCell(left, bottom, f.bottom_left, attribute);
-  PutText(left + 2, kFrameTop + 2, "S" + std::to_string(style), 0x07);
+  std::string label = "S";
+  label += std::to_string(style);
+  PutText(left + 2, kFrameTop + 2, label, 0x07);
 }
 
 void PaintStatus(const std::string& last_key) {
@@ -104,7 +106,7 @@ void ChangeLine() {
 bool HandleKey() {
   const std::uint8_t code = ReadKeyCode();
   std::string shown = std::to_string(code);
-  if (code == 0) shown += " " + std::to_string(ReadKeyCode());
+  if (code == 0) shown.append(" ").append(std::to_string(ReadKeyCode()));
   ++demo.keys_read;
   PaintStatus(shown);
   switch (code) {

@@ -162,8 +162,9 @@ std::string TmuxSession::StartScript(const std::vector<std::string>& command, co
                                               : options.working_directory) +
                        " && env TERM=" + ShellQuote(options.term) + " LANG=" + ShellQuote(options.lang) +
                        " LC_ALL=" + ShellQuote(options.lang);
-  for (const auto& [name, value] : options.environment) script += " " + ShellQuote(name + "=" + value);
-  for (const std::string& word : command) script += " " + ShellQuote(word);
+  // Appended piece by piece: `" " + string` trips a false -Wrestrict in GCC 12 at -O2.
+  for (const auto& [name, value] : options.environment) script.append(" ").append(ShellQuote(name + "=" + value));
+  for (const std::string& word : command) script.append(" ").append(ShellQuote(word));
   const std::string status_file = ShellQuote(directory_ + "/status");
   script += "; echo $? > " + status_file + ".tmp; stty -a > " + ShellQuote(directory_ + "/modes") +
             " 2>&1; mv " + status_file + ".tmp " + status_file + "; exec sleep 86400";
