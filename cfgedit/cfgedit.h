@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/bounded_string.h"
-#include "common/dos.h"
-#include "common/screen.h"
+#include "ascii.h"
+#include "bounded_string.h"
+#include "dos.h"
+#include "screen.h"
 
 inline constexpr int kSettingCount = 15;
 inline constexpr int kLineCount = 26;
@@ -22,28 +23,13 @@ inline constexpr std::string_view kFileNamePrompt = "Enter FileName: ";
 inline constexpr int kFileNameMaximum = 10;
 inline constexpr std::string_view kConfigExtension = ".cfg";
 
-inline constexpr std::uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeyBackspace = 8;
+inline constexpr std::uint8_t kKeyEnter = ascii::kCarriageReturn, kKeyEsc = ascii::kEscape,
+                              kKeyBackspace = ascii::kBackspace;
 // An answer key with only "a" to "z" made capitals: the questions take
 // their letters in either case.
 constexpr std::uint8_t UpperCaseKey(std::uint8_t key) {
   return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
 }
-
-// The frame styles of OpenPopup by their lines.
-enum FrameStyle : int {
-  kSingleLineFrame = 1,
-  kDoubleLineFrame = 2,
-  kDoubleHorizontalFrame = 3,  // double horizontal, single vertical lines
-  kDoubleVerticalFrame = 4,    // single horizontal, double vertical lines
-};
-
-// Where a dialogue's pop-up stands and how it looks, kept as data beside the
-// dialogue's texts; the window is the text window inside the frame.
-struct PopupFrame {
-  int left, top, right, bottom;
-  int text_colour, background;
-  int frame_style, frame_colour;
-};
 
 // The configuration being edited. Arrays are indexed from 1 as the settings
 // and lines are numbered; index 0 is unused.
@@ -100,7 +86,6 @@ void ScrollDown();
 BoundedString<80> ReadLine(int maximum_length);
 
 // key_prompts.cpp
-void OpenPopup(const PopupFrame& frame);
 void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour);
 void ReadKeyInto(std::uint8_t& key);
 void WaitForKey();

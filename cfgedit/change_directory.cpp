@@ -1,10 +1,10 @@
 // F7: shows the current directory and changes it.
 #include <string_view>
 
-#include "cfgedit/cfgedit.h"
-#include "common/console.h"
-#include "common/dos.h"
-#include "popup/popup.h"
+#include "cfgedit.h"
+#include "console.h"
+#include "dos.h"
+#include "popup.h"
 
 namespace {
 

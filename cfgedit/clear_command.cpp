@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cfgedit/cfgedit.h"
-#include "common/console.h"
-#include "popup/popup.h"
+#include "cfgedit.h"
+#include "console.h"
+#include "popup.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The command loop: eleven display lines under a fixed highlight bar, scrolled
 // by the arrows, with each function key handed to its command.
-#include "cfgedit/cfgedit.h"
-#include "common/console.h"
-#include "common/display.h"
+#include "cfgedit.h"
+#include "console.h"
+#include "display.h"
 
 namespace {
 

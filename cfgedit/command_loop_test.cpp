@@ -1,5 +1,5 @@
 // The command loop: the eleven lines under the bar, scrolling, key handling.
-#include "cfgedit/editor_test_support.h"
+#include "editor_test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cfgedit/cfgedit.h"
+#include "cfgedit.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cfgedit/cfgedit.h"
+#include "cfgedit.h"
 
 namespace {
 

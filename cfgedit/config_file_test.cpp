@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "cfgedit/editor_test_support.h"
+#include "editor_test_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The configuration table: the field labels, the fifteen settings and the
 // display lines built from them, and the editor state every command shares.
-#include "cfgedit/cfgedit.h"
+#include "cfgedit.h"
 
 EditorState editor;
 

@@ -1,5 +1,5 @@
 // The configuration table: defaults, display lines and the label layout.
-#include "cfgedit/editor_test_support.h"
+#include "editor_test_support.h"
 
 namespace {
 

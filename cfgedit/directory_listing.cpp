@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "cfgedit/cfgedit.h"
-#include "common/console.h"
-#include "common/dos.h"
-#include "common/glyph_table.h"
-#include "popup/popup.h"
+#include "cfgedit.h"
+#include "console.h"
+#include "dos.h"
+#include "code_page.h"
+#include "popup.h"
 
 namespace {
 

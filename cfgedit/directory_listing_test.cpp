@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cfgedit/editor_test_support.h"
+#include "editor_test_support.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The program entry of cfgedit: take the screen, set the defaults, paint the
 // main screen, load a configuration named on the command line, run the
 // command loop, offer to save, give the user's screen back and say goodbye.
-#include "cfgedit/cfgedit.h"
-#include "common/console.h"
-#include "common/dos.h"
-#include "popup/popup.h"
+#include "cfgedit.h"
+#include "console.h"
+#include "dos.h"
+#include "popup.h"
 
 namespace {
 

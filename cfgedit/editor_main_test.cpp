@@ -2,7 +2,7 @@
 // user screen and the closing lines.
 #include <vector>
 
-#include "cfgedit/editor_test_support.h"
+#include "editor_test_support.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // words, one captured character, or free text typed into the highlight bar.
 #include <span>
 
-#include "cfgedit/cfgedit.h"
-#include "common/console.h"
-#include "popup/popup.h"
+#include "cfgedit.h"
+#include "console.h"
+#include "popup.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // F2: each editor kind with the keys it accepts and the keys it ignores.
-#include "cfgedit/editor_test_support.h"
+#include "editor_test_support.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The editor's small dialogue routines: questions with coloured answer keys,
 // one-character reads and the pop-up for a failed file operation.
-#include "cfgedit/cfgedit.h"
-#include "common/console.h"
-#include "common/io_error.h"
-#include "popup/popup.h"
+#include "cfgedit.h"
+#include "console.h"
+#include "io_error.h"
+#include "popup.h"
 
 namespace {
 
@@ -25,11 +25,6 @@ constexpr PopupFrame kIoErrorPopup{25, 9, 55, 10, kRed, kCyan, kDoubleHorizontal
 constexpr std::string_view kPressAnyKey = "Press Any Key to Continue...";
 
 }  // namespace
-
-void OpenPopup(const PopupFrame& frame) {
-  OpenPopup(frame.left, frame.top, frame.right, frame.bottom, frame.text_colour, frame.background,
-            frame.frame_style, frame.frame_colour);
-}
 
 void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour) {
   const BoundedString<80> prompt = text;

@@ -1,5 +1,5 @@
 // Key prompts, single-key reads and the I/O error pop-up.
-#include "cfgedit/editor_test_support.h"
+#include "editor_test_support.h"
 
 namespace {
 

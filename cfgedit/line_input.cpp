@@ -2,8 +2,8 @@
 // maximum length.
 #include <array>
 
-#include "cfgedit/cfgedit.h"
-#include "common/console.h"
+#include "cfgedit.h"
+#include "console.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // ReadLine: limits, echo, Backspace, Enter, Esc and the keys it ignores.
 #include <string>
 
-#include "cfgedit/editor_test_support.h"
+#include "editor_test_support.h"
 
 namespace {
 

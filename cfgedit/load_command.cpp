@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "cfgedit/cfgedit.h"
-#include "common/console.h"
-#include "common/dos.h"
-#include "common/io_error.h"
-#include "popup/popup.h"
+#include "cfgedit.h"
+#include "console.h"
+#include "dos.h"
+#include "io_error.h"
+#include "popup.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cfgedit/cfgedit.h"
-#include "common/program.h"
+#include "cfgedit.h"
+#include "program.h"
 
 namespace {
 

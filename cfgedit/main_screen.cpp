@@ -2,7 +2,7 @@
 // area and the key line, built once at compile time from the tables below.
 #include <string_view>
 
-#include "cfgedit/cfgedit.h"
+#include "cfgedit.h"
 
 namespace {
 

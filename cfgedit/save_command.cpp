@@ -4,10 +4,10 @@
 // The new file is written beside the old one and renamed over it only once
 // it is complete, so a full disk or a read-only directory leaves the old file
 // and the edits in memory as they were.
-#include "cfgedit/cfgedit.h"
-#include "common/console.h"
-#include "common/io_error.h"
-#include "popup/popup.h"
+#include "cfgedit.h"
+#include "console.h"
+#include "io_error.h"
+#include "popup.h"
 
 namespace {
 

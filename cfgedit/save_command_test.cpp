@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cfgedit/editor_test_support.h"
+#include "editor_test_support.h"
+#include "small_tmpfs.h"
 
 namespace {
 
@@ -255,31 +256,6 @@ TEST_F(SaveCommandTest, UpdatedFilesRules) {
   }
 }
 
-// A small file system of its own, mounted for one test (root only, as in CI).
-class TinyFileSystem {
- public:
-  TinyFileSystem(const fs::path& mount_point, const char* options) : mount_point_(mount_point) {
-    fs::create_directory(mount_point_);
-    mounted_ = mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, options) == 0;
-    if (!mounted_) error_ = std::strerror(errno);
-  }
-  ~TinyFileSystem() {
-    if (mounted_) umount2(mount_point_.c_str(), MNT_DETACH);
-  }
-  TinyFileSystem(const TinyFileSystem&) = delete;
-  TinyFileSystem& operator=(const TinyFileSystem&) = delete;
-  bool MakeReadOnly() {
-    return mount("tmpfs", mount_point_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  fs::path mount_point_;
-  bool mounted_ = false;
-  std::string error_;
-};
-
 // A failed save keeps the old file, leaves no temporary file, shows the
 // error, records nothing, keeps Modified and sends the quit flow back.
 class SaveFailureTest : public SaveCommandTest {
@@ -325,7 +301,7 @@ class SaveFailureTest : public SaveCommandTest {
 
 TEST_F(SaveFailureTest, FullDiskKeepsTheOldFileAndTheEdits) {
   const fs::path disk = scratch.path() / "disk";
-  TinyFileSystem tmpfs(disk, "size=4k");
+  SmallTmpfs tmpfs(disk, "size=4k");
   if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << tmpfs.error();
   WriteWholeFile(disk / "OLD.cfg", kOldFile);
   fs::current_path(disk);
@@ -335,7 +311,7 @@ TEST_F(SaveFailureTest, FullDiskKeepsTheOldFileAndTheEdits) {
 
 TEST_F(SaveFailureTest, ReadOnlyDiskKeepsTheOldFileAndTheEdits) {
   const fs::path disk = scratch.path() / "disk";
-  TinyFileSystem tmpfs(disk, "size=64k");
+  SmallTmpfs tmpfs(disk, "size=64k");
   if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << tmpfs.error();
   WriteWholeFile(disk / "OLD.cfg", kOldFile);
   ASSERT_TRUE(tmpfs.MakeReadOnly()) << std::strerror(errno);

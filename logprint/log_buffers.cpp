@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "logprint/logprint.h"
+#include "logprint.h"
 
 LogState log_state;
 

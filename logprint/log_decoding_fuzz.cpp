@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "logprint/logprint.h"
-#include "logprint/plain_decoding.h"
+#include "logprint.h"
+#include "plain_decoding.h"
 
 namespace {
 

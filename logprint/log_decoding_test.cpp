@@ -3,8 +3,8 @@
 // same streams for every length, mix of sides and run of editing characters.
 #include <random>
 
-#include "logprint/log_test_support.h"
-#include "logprint/plain_decoding.h"
+#include "log_test_support.h"
+#include "plain_decoding.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-#include "common/console.h"
-#include "common/io_error.h"
-#include "common/program_stop.h"
-#include "logprint/logprint.h"
+#include "console.h"
+#include "io_error.h"
+#include "program_stop.h"
+#include "logprint.h"
 
 namespace {
 

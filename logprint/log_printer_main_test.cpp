@@ -1,7 +1,8 @@
 // LogPrinterMain: the missing log, completion, and the stops on real failures.
 #include <sys/resource.h>
 
-#include "logprint/log_test_support.h"
+#include "log_test_support.h"
+#include "small_tmpfs.h"
 
 namespace {
 
@@ -140,17 +141,14 @@ TEST_F(LogPrinterMainTest, AReadFailureStopsBeforeTheOutputIsTouched) {
 TEST_F(LogPrinterMainTest, WhatWasWrittenBeforeAFailureStaysWritten) {
   // A disk of 64 KiB cannot take the printout of a 200 KiB log: the stop
   // comes at the write that overflows, with the part before it on disk.
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
-  std::filesystem::path disk = directory_ / "small_disk";
-  std::filesystem::create_directory(disk);
-  std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null";
-  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  const std::filesystem::path disk = directory_ / "small_disk";
+  SmallTmpfs small_disk(disk);
+  if (!small_disk.mounted()) GTEST_SKIP() << "tmpfs cannot be mounted here: " << small_disk.error();
   MakeLog(std::string(200 * 1024, 'x'));
   RunResult result = Run({"small_disk/out.prn"});
   // A stopped program leaves its output to the system to close.
   if (log_state.OutputFile.fd >= 0) close(log_state.OutputFile.fd);
   std::string written = ReadWholeFile(disk / "out.prn");
-  std::system(("umount '" + disk.string() + "'").c_str());
   ASSERT_TRUE(result.stop.has_value());
   EXPECT_EQ(result.stop->exit_code, dos_code::kDiskWriteError);
   EXPECT_GT(written.size(), 0u);

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <string>
 
-#include "common/program_stop.h"
-#include "logprint/logprint.h"
+#include "program_stop.h"
+#include "logprint.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // PrintLog: the printout byte for byte, on a file named on the command line.
-#include "logprint/log_test_support.h"
+#include "log_test_support.h"
 
 namespace {
 

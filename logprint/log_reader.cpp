@@ -2,7 +2,7 @@
 #include <array>
 #include <span>
 
-#include "logprint/logprint.h"
+#include "logprint.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

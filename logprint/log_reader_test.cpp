@@ -1,5 +1,5 @@
 // ReadLog: the split by bit 7, the time stamp, long sides.
-#include "logprint/log_test_support.h"
+#include "log_test_support.h"
 
 namespace {
 

@@ -10,17 +10,18 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/dos.h"
-#include "common/headless_display.h"
-#include "common/program_stop.h"
-#include "logprint/logprint.h"
+#include "console.h"
+#include "dos.h"
+#include "headless_display.h"
+#include "host_files.h"
+#include "logprint.h"
+#include "program_stop.h"
+#include "program_state.h"
+#include "scratch_directory.h"
 
 // A calendar time, read in UTC (the fixture sets TZ so local time is UTC).
 struct LogClock {
@@ -39,16 +40,6 @@ inline std::string StreamText(const StreamBuffer& stream) {
   return std::string(stream.begin(), stream.end());
 }
 
-inline std::string ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // What a run of LogPrinterMain ended with: nothing (it returned) or a stop.
 struct RunResult {
   std::optional<ProgramStop> stop;
@@ -60,23 +51,10 @@ class LogTest : public testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    original_directory_ = std::filesystem::current_path();
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("logprint_test_" + std::to_string(getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(directory_);
-    std::filesystem::create_directories(directory_);
-    std::filesystem::current_path(directory_);
-    log_state = LogState{};
     StartHeadlessConsole(display_);
     const char* program_only[] = {"logprint"};
     SetArguments(1, program_only);
   }
-  void TearDown() override {
-    std::filesystem::current_path(original_directory_);
-    std::filesystem::remove_all(directory_);
-  }
-
   // Writes the log under the given name with its last-write time set.
   void MakeLog(const std::string& bytes, LogClock clock = kMorning1988,
                const std::string& name = "DOODLIX.LOG") {
@@ -112,9 +90,7 @@ class LogTest : public testing::Test {
     return result;
   }
 
-  std::filesystem::path directory_;
+  ScratchDirectory scratch_;
+  const std::filesystem::path& directory_ = scratch_.path();
   HeadlessDisplay display_;
-
- private:
-  std::filesystem::path original_directory_;
 };

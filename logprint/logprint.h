@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/bounded_string.h"
-#include "common/dos.h"
+#include "bounded_string.h"
+#include "dos.h"
 
 // The name of the log, in the current directory (found in any case).
 inline constexpr std::string_view kLogFileName = "DOODLIX.LOG";

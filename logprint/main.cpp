@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "common/program.h"
-#include "logprint/logprint.h"
+#include "program.h"
+#include "logprint.h"
 
 namespace {
 

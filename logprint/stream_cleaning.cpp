@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "logprint/logprint.h"
+#include "logprint.h"
 
 namespace {
 

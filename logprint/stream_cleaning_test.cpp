@@ -1,5 +1,5 @@
 // CleanStream: Backspace, carriage return and Ctrl-P on one stream.
-#include "logprint/log_test_support.h"
+#include "log_test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/screen.h"
+#include "screen.h"
 
 inline constexpr int kMaxPopupLevel = 3;
 
@@ -24,6 +24,22 @@ struct PopupState {
 };
 extern PopupState popups;
 
+// The frame styles of OpenPopup by their lines.
+enum FrameStyle : int {
+  kSingleLineFrame = 1,
+  kDoubleLineFrame = 2,
+  kDoubleHorizontalFrame = 3,  // double horizontal, single vertical lines
+  kDoubleVerticalFrame = 4,    // single horizontal, double vertical lines
+};
+
+// Where a dialogue's pop-up stands and how it looks, kept as data beside the
+// dialogue's texts; the window is the text window inside the frame.
+struct PopupFrame {
+  int left, top, right, bottom;
+  int text_colour, background;
+  int frame_style, frame_colour;
+};
+
 // Frame characters (code page 437) of the frame styles 1 to 4.
 struct FrameSet {
   std::uint8_t horizontal, vertical, top_left, top_right, bottom_right, bottom_left;
@@ -34,4 +50,6 @@ extern const std::array<FrameSet, 5> kFrameStyles;
 void InitPopups();
 void OpenPopup(int left, int top, int right, int bottom, int text_colour, int background,
                int frame_style, int frame_colour);
+// The same for a frame kept as data.
+void OpenPopup(const PopupFrame& frame);
 void ClosePopup();

@@ -1,10 +1,10 @@
 // The pop-up window stack: each level saves the whole screen when it opens
 // and puts it back when it closes.
-#include "popup/popup.h"
+#include "popup.h"
 
 #include <algorithm>
 
-#include "common/console.h"
+#include "console.h"
 
 PopupState popups;
 
@@ -71,6 +71,11 @@ void OpenPopup(int left, int top, int right, int bottom, int text_colour, int ba
   SetWindow(left, top, right, bottom);
   ClearWindow();
   MoveCursor(1, 1);
+}
+
+void OpenPopup(const PopupFrame& frame) {
+  OpenPopup(frame.left, frame.top, frame.right, frame.bottom, frame.text_colour, frame.background,
+            frame.frame_style, frame.frame_colour);
 }
 
 void ClosePopup() {

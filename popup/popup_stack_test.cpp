@@ -1,10 +1,12 @@
 // The pop-up stack: clamping, frames, nesting and giving the screen back.
-#include "popup/popup.h"
+#include "popup.h"
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
-#include "common/headless_display.h"
+#include "console.h"
+#include "headless_display.h"
+#include "program_state.h"
+#include "screen_rows.h"
 
 namespace {
 
@@ -12,17 +14,10 @@ class PopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessConsole(display);
-    popups = PopupState{};
     InitPopups();
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int x = 1; x <= kScreenColumns; ++x) SetCell(x, row, 'a' + (x + row) % 26, 0x07);
     }
-  }
-  std::string Row(int row, int first, int last) {
-    return ScreenRowText(console.ScreenBuffer, row, first, last);
-  }
-  std::string Attributes(int row, int first, int last) {
-    return ScreenRowAttributes(console.ScreenBuffer, row, first, last);
   }
   HeadlessDisplay display;
 };

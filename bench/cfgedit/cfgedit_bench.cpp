@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/pty_session.h"
+#include "pty_session.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // Usage: terminal_bench [path/to/console_demo] [TERM]
 #include <cstdio>
 
-#include "bench/pty_session.h"
+#include "pty_session.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/cfgedit_e2e_support.h"
+#include "cfgedit_e2e_support.h"
 
 namespace {
 

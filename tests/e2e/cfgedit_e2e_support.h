@@ -4,28 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "tests/harness/tmux_session.h"
+#include "scratch_directory.h"
+#include "tmux_session.h"
 
 class CfgeditSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
-    std::string pattern = (std::filesystem::temp_directory_path() / "cfgedit-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
   }
-  void TearDown() override {
-    session_.reset();
-    std::error_code ignored;
-    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-  }
+  void TearDown() override { session_.reset(); }
   // Starts cfgedit with the arguments in the scratch directory and waits
   // until its first frame stands still.
   TmuxSession& Start(std::vector<std::string> arguments = {}, TmuxSession::Options options = {}) {
@@ -40,6 +32,7 @@ class CfgeditSessionTest : public ::testing::Test {
   // Screen row `row` (1-based) as text.
   std::string Line(int row) { return session_->Lines().at(static_cast<std::size_t>(row - 1)); }
 
-  std::filesystem::path directory_;
+  TemporaryDirectory scratch_;
+  const std::filesystem::path& directory_ = scratch_.path();
   std::unique_ptr<TmuxSession> session_;
 };

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/colour_map.h"
-#include "tests/e2e/cfgedit_e2e_support.h"
+#include "colour_map.h"
+#include "cfgedit_e2e_support.h"
 
 namespace {
 

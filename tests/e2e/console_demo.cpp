@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <string>
 
-#include "common/console.h"
-#include "common/dos.h"
-#include "common/program.h"
-#include "common/program_stop.h"
-#include "popup/popup.h"
+#include "console.h"
+#include "dos.h"
+#include "program.h"
+#include "program_stop.h"
+#include "popup.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/colour_map.h"
-#include "common/glyph_table.h"
-#include "tests/harness/tmux_session.h"
+#include "colour_map.h"
+#include "code_page.h"
+#include "tmux_session.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The tmux driver behind the end-to-end tests.
-#include "tests/harness/tmux_session.h"
+#include "tmux_session.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/tmux_session.h"
+#include "tmux_session.h"
 
 namespace {
 

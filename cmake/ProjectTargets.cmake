@@ -1,0 +1,64 @@
+# How every target of the project is built: one warning set, and the
+# sanitizer or fuzzing instrumentation of the configuration, set per target.
+
+# Warnings, and the instrumentation the configuration asks for.
+function(cfgedit_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(CFGEDIT_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(CFGEDIT_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(CFGEDIT_FUZZ)
+    # Libraries are instrumented for coverage; only a fuzz target links the
+    # fuzzer's own main (cfgedit_fuzz_target).
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# A library of one folder: every .cpp in it except the tests, fuzz targets and
+# mains. Its include root is the folder itself, so a source sees only the
+# headers of the libraries it links.
+#   cfgedit_library(name [PUBLIC lib...] [PRIVATE lib...])
+function(cfgedit_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PUBLIC;PRIVATE")
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$|_fuzz\\.cpp$|/main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
+  cfgedit_target_options(${name})
+endfunction()
+
+# The unit tests beside a library's sources: every *_test.cpp in the folder,
+# linked with the libraries given and the shared test support.
+function(cfgedit_unit_tests name)
+  if(NOT CFGEDIT_TESTS)
+    return()
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name} ${tests})
+  target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gtest_main)
+  cfgedit_target_options(${name})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A libFuzzer target (clang only) over the libraries it links; its program
+# state is reset through the shared test support before every input.
+function(cfgedit_fuzz_target name source)
+  if(NOT CFGEDIT_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARGN} program_state_reset)
+  cfgedit_target_options(${name})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

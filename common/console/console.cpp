@@ -1,0 +1,252 @@
+// The console operations over the cell buffer, with the PC's semantics.
+#include "console.h"
+
+#include <algorithm>
+#include <string>
+
+#include "program_stop.h"
+
+ConsoleState console;
+volatile std::sig_atomic_t BreakRequested = 0;
+volatile std::sig_atomic_t BreakEchoed = 0;
+
+namespace {
+
+constexpr std::uint8_t kBlank = ' ';
+constexpr std::uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageReturn = 13;
+
+// Ctrl-Break is acted on by the next console operation, as on the PC.
+void CheckBreak() {
+  if (!BreakRequested) return;
+  const bool echoed = BreakEchoed != 0;
+  BreakRequested = 0;
+  BreakEchoed = 0;
+  StopOnBreak(echoed);
+}
+
+// A cell off the screen (a frame around a window at the screen's edge) has
+// no place in the buffer: writing it would overwrite other memory.
+bool OnScreen(int column, int row) {
+  return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
+}
+
+bool WritingPlain() { return console.display != nullptr && !console.display->OwnsScreen(); }
+
+void EmitPlain(std::string_view bytes) {
+  if (WritingPlain()) console.display->WritePlain(bytes);
+}
+
+void FillRow(int row, int left, int right, std::uint8_t attribute) {
+  for (int x = left; x <= right; ++x) SetCell(x, row, kBlank, attribute);
+}
+
+void ScrollWindowUp() {
+  for (int row = console.WindowTop; row < console.WindowBottom; ++row) {
+    int to = CellOffset(console.WindowLeft, row);
+    int from = CellOffset(console.WindowLeft, row + 1);
+    int bytes = (console.WindowRight - console.WindowLeft + 1) * 2;
+    std::copy_n(console.ScreenBuffer.begin() + from, bytes, console.ScreenBuffer.begin() + to);
+  }
+  FillRow(console.WindowBottom, console.WindowLeft, console.WindowRight, console.TextAttribute);
+}
+
+void LineFeed() {
+  if (console.CursorY < console.WindowBottom) {
+    ++console.CursorY;
+  } else {
+    ScrollWindowUp();
+  }
+}
+
+void PutCharacter(std::uint8_t c) {
+  SetCell(console.CursorX, console.CursorY, c, console.TextAttribute);
+  EmitPlain(std::string_view(reinterpret_cast<const char*>(&c), 1));
+  if (++console.CursorX > console.WindowRight) {
+    // Writing the last column of a row wraps at once, scrolling at the bottom.
+    console.CursorX = console.WindowLeft;
+    EmitPlain("\r\n");
+    LineFeed();
+  }
+}
+
+void WriteCharacter(std::uint8_t c) {
+  switch (c) {
+    case kBell:
+      if (console.display != nullptr) console.display->Ring();
+      break;
+    case kBackspace:
+      if (console.CursorX > console.WindowLeft) {
+        --console.CursorX;
+        EmitPlain("\b");
+      }
+      break;
+    case kLineFeed:
+      EmitPlain("\n");
+      LineFeed();
+      break;
+    case kCarriageReturn:
+      EmitPlain("\r");
+      console.CursorX = console.WindowLeft;
+      break;
+    default:
+      PutCharacter(c);
+  }
+}
+
+void WriteBlanks(int count) {
+  for (int i = 0; i < count; ++i) WriteCharacter(kBlank);
+}
+
+}  // namespace
+
+void StartConsole(Display& display) {
+  console = ConsoleState{};
+  // The user's screen is not known on a terminal: the buffer starts blank in
+  // the normal light grey on black.
+  for (int row = 1; row <= kScreenRows; ++row) FillRow(row, 1, kScreenColumns, 0x07);
+  console.display = &display;
+  console.StartTextMode = 3;
+  console.StartAttribute = CellAttribute(console.CursorX, console.CursorY) & 0x7F;
+  console.TextAttribute = console.StartAttribute;
+}
+
+void SetWindow(int x1, int y1, int x2, int y2) {
+  CheckBreak();
+  if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > kScreenRows || x1 > x2 || y1 > y2) return;
+  console.WindowLeft = x1;
+  console.WindowTop = y1;
+  console.WindowRight = x2;
+  console.WindowBottom = y2;
+  console.CursorX = x1;
+  console.CursorY = y1;
+}
+
+void ClearWindow() {
+  CheckBreak();
+  for (int row = console.WindowTop; row <= console.WindowBottom; ++row) {
+    FillRow(row, console.WindowLeft, console.WindowRight, console.TextAttribute);
+  }
+  console.CursorX = console.WindowLeft;
+  console.CursorY = console.WindowTop;
+}
+
+void MoveCursor(int x, int y) {
+  CheckBreak();
+  int width = console.WindowRight - console.WindowLeft + 1;
+  int height = console.WindowBottom - console.WindowTop + 1;
+  if (x < 1 || y < 1 || x > width || y > height) return;
+  console.CursorX = console.WindowLeft + x - 1;
+  console.CursorY = console.WindowTop + y - 1;
+}
+
+int CursorColumn() { return console.CursorX - console.WindowLeft + 1; }
+int CursorRow() { return console.CursorY - console.WindowTop + 1; }
+
+void SetTextColour(int colour) {
+  CheckBreak();
+  console.TextAttribute = static_cast<std::uint8_t>((console.TextAttribute & 0x70) | (colour & 0x0F));
+}
+
+void SetBackground(int colour) {
+  CheckBreak();
+  console.TextAttribute =
+      static_cast<std::uint8_t>((console.TextAttribute & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void WriteText(std::string_view text, int width) {
+  CheckBreak();
+  WriteBlanks(width - static_cast<int>(text.size()));
+  for (char c : text) WriteCharacter(static_cast<std::uint8_t>(c));
+}
+
+void WriteText(char c, int width) { WriteText(std::string_view(&c, 1), width); }
+
+void WriteText(long number, int width) { WriteText(std::string_view(std::to_string(number)), width); }
+
+void WriteLine(std::string_view text, int width) {
+  WriteText(text, width);
+  WriteCharacter(kCarriageReturn);
+  WriteCharacter(kLineFeed);
+}
+
+std::uint8_t ReadKeyCode() {
+  CheckBreak();
+  if (console.PendingScanCode >= 0) {
+    auto scan_code = static_cast<std::uint8_t>(console.PendingScanCode);
+    console.PendingScanCode = -1;
+    return scan_code;
+  }
+  UpdateScreen();
+  KeyStroke key = console.display->ReadKey();
+  switch (key.kind) {
+    case KeyStroke::Kind::kBreak:
+      CheckBreak();  // a read cut short by the interrupt signal
+      StopOnBreak();
+    case KeyStroke::Kind::kExtended:
+      console.PendingScanCode = key.code;
+      return 0;
+    case KeyStroke::Kind::kCharacter:
+      break;
+  }
+  return key.code;
+}
+
+void Beep() { WriteText(static_cast<char>(kBell)); }
+
+void Pause(int milliseconds) {
+  CheckBreak();
+  UpdateScreen();
+  console.display->Sleep(milliseconds);
+}
+
+void ShowCursor() {
+  CheckBreak();
+  console.CursorVisible = true;
+}
+
+void HideCursor() {
+  CheckBreak();
+  console.CursorVisible = false;
+}
+
+void SetTextMode(int /*mode*/) {
+  // Every mode the programs can ask for ends as 80 x 25 colour text.
+  CheckBreak();
+  console.TextAttribute = console.StartAttribute;
+  SetWindow(1, 1, kScreenColumns, kScreenRows);
+  ClearWindow();
+  console.CursorVisible = true;
+}
+
+void TakeScreen() {
+  CheckBreak();
+  if (console.display != nullptr) console.display->TakeScreen();
+}
+
+void GiveBackScreen() {
+  if (console.display != nullptr) console.display->GiveBackScreen();
+}
+
+void UpdateScreen() {
+  if (console.display == nullptr || !console.display->OwnsScreen()) return;
+  console.display->Present(console.ScreenBuffer,
+                           CursorState{console.CursorX, console.CursorY, console.CursorVisible});
+}
+
+std::uint8_t CellCharacter(int column, int row) {
+  return OnScreen(column, row) ? console.ScreenBuffer[CellOffset(column, row)] : 0;
+}
+
+std::uint8_t CellAttribute(int column, int row) {
+  return OnScreen(column, row) ? console.ScreenBuffer[CellOffset(column, row) + 1] : 0;
+}
+
+void SetCellAttribute(int column, int row, std::uint8_t attribute) {
+  if (OnScreen(column, row)) console.ScreenBuffer[CellOffset(column, row) + 1] = attribute;
+}
+
+void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
+  if (!OnScreen(column, row)) return;
+  console.ScreenBuffer[CellOffset(column, row)] = character;
+  console.ScreenBuffer[CellOffset(column, row) + 1] = attribute;
+}

@@ -1,0 +1,78 @@
+// The PC text console and keyboard over the 80 x 25 cell buffer.
+//
+// The cell buffer (ScreenBuffer) is the truth: every operation acts on it with
+// the PC's semantics, and the display shows it whenever the program is about
+// to wait. Coordinates given to and returned by the operations are relative
+// to the current text window; the window itself is in screen coordinates.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string_view>
+
+#include "display.h"
+#include "screen.h"
+
+struct ConsoleState {
+  // The 4000-byte cell buffer; read and written directly by other modules.
+  ScreenImage ScreenBuffer{};
+  // Text window, screen coordinates, inclusive; always 1 <= left <= right <= 80
+  // and 1 <= top <= bottom <= 25.
+  int WindowLeft = 1, WindowTop = 1, WindowRight = kScreenColumns, WindowBottom = kScreenRows;
+  // Cursor in screen coordinates; always inside the window.
+  int CursorX = 1, CursorY = 1;
+  bool CursorVisible = true;
+  std::uint8_t TextAttribute = 0x07;
+  // What console start found: the text mode and the attribute under the cursor.
+  int StartTextMode = 3;
+  std::uint8_t StartAttribute = 0x07;
+  // The scan code of an extended key whose leading 0 was read, or -1.
+  int PendingScanCode = -1;
+  Display* display = nullptr;
+};
+
+extern ConsoleState console;
+// Set from a signal handler (SIGINT when the terminal is not raw); the next
+// console operation then stops the program as Ctrl-Break does.
+extern volatile std::sig_atomic_t BreakRequested;
+// Set with BreakRequested when the terminal has already echoed the Ctrl-C as
+// "^C" (its echo of control characters is on), so the stop adds only the line end.
+extern volatile std::sig_atomic_t BreakEchoed;
+
+// console.cpp
+// Console start: resets the console state onto the display (mode 3, window
+// the whole screen, colours the attribute under the cursor, blink cleared).
+void StartConsole(Display& display);
+void SetWindow(int x1, int y1, int x2, int y2);
+void ClearWindow();
+void MoveCursor(int x, int y);
+int CursorColumn();
+int CursorRow();
+void SetTextColour(int colour);
+void SetBackground(int colour);
+// Writes at the cursor; a width larger than the text writes blanks before it.
+void WriteText(std::string_view text, int width = 0);
+void WriteText(char c, int width = 0);
+void WriteText(long number, int width = 0);
+void WriteLine(std::string_view text = {}, int width = 0);
+// Waits for a key without echo; an extended key gives 0, then its scan code
+// at the next call.
+std::uint8_t ReadKeyCode();
+void Beep();
+// Sleeps after the screen is brought up to date.
+void Pause(int milliseconds);
+void ShowCursor();
+void HideCursor();
+void SetTextMode(int mode);
+// The program takes the screen (the terminal's alternate screen) and gives it
+// back; in between the display shows the cell buffer.
+void TakeScreen();
+void GiveBackScreen();
+// Brings the display up to date (done by the console itself before waiting).
+void UpdateScreen();
+// Direct access to one cell, screen coordinates 1-based; a cell off the
+// screen reads as 0 and is not written.
+std::uint8_t CellCharacter(int column, int row);
+std::uint8_t CellAttribute(int column, int row);
+void SetCellAttribute(int column, int row, std::uint8_t attribute);
+void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute);

@@ -1,0 +1,49 @@
+// A display without a terminal, for tests: keys come from a script, the cells
+// are read back from the console, beeps are counted and pauses recorded but
+// not slept. A read past the end of the script throws ScriptExhausted, so a
+// test can never hang waiting for a key.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display.h"
+#include "screen.h"
+
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the key script ran out: the program waited for one more key") {}
+};
+
+class HeadlessDisplay : public Display {
+ public:
+  // Script building.
+  HeadlessDisplay& Type(std::string_view characters);  // each byte one key
+  HeadlessDisplay& Key(std::uint8_t character);
+  HeadlessDisplay& Press(std::uint8_t scan_code);  // an extended key
+  HeadlessDisplay& Break();
+  std::size_t KeysLeft() const { return script_.size(); }
+
+  void Present(const ScreenImage& cells, const CursorState& cursor) override;
+  KeyStroke ReadKey() override;
+  void Ring() override { ++rings; }
+  void Sleep(int milliseconds) override { pauses.push_back(milliseconds); }
+  void TakeScreen() override { owns_screen_ = true; ++screen_takes; }
+  void GiveBackScreen() override { owns_screen_ = false; ++screen_gives; }
+  bool OwnsScreen() const override { return owns_screen_; }
+  void WritePlain(std::string_view bytes) override { plain_output.append(bytes); }
+
+  int rings = 0;
+  std::vector<int> pauses;
+  int presents = 0;
+  int screen_takes = 0, screen_gives = 0;
+  ScreenImage presented{};  // the cells as last presented
+  CursorState presented_cursor;
+  std::string plain_output;  // what reached the user's own screen
+
+ private:
+  std::deque<KeyStroke> script_;
+  bool owns_screen_ = false;
+};

@@ -1,0 +1,183 @@
+// The DOS file, directory and device services over the Linux file system.
+//
+// A failed operation leaves a DOS result code pending; LastIoResult takes and
+// clears it, StopOnIoError stops the program on it. A failure does not
+// overwrite a code that is already pending. Names are host names: "\" and "/"
+// both separate directories, "C:" names the root drive, and a name that does
+// not exist as spelled is looked up case-insensitively in its directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "bounded_string.h"
+
+// DOS result codes the services give.
+namespace dos_code {
+inline constexpr int kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4,
+                     kAccessDenied = 5, kInvalidHandle = 6, kInvalidDrive = 15, kNoMoreFiles = 18,
+                     kDiskReadError = 100, kDiskWriteError = 101, kFileNotAssigned = 102,
+                     kFileNotOpen = 103, kNotOpenForInput = 104, kNotOpenForOutput = 105,
+                     kOutOfMemory = 203;
+}  // namespace dos_code
+
+struct DosState {
+  int PendingIoResult = 0;
+  // The words of the command tail, split at characters with codes up to 32.
+  std::vector<std::string> Arguments;
+};
+extern DosState dos;
+
+// io_result.cpp
+int LastIoResult();
+// Records a failure unless a code is already pending.
+void SetIoResult(int code);
+// The automatic test after a statement: a pending code stops the program with
+// the run-time error report, the code being the exit status.
+void StopOnIoError();
+
+// dos_codes.cpp
+// The DOS code for a host errno value.
+int DosCodeFromErrno(int error_number);
+// The DOS code for a failed operation on host_path: "no such file" becomes
+// kPathNotFound when a directory of the path is missing.
+int DosCodeForPath(int error_number, const std::string& host_path);
+
+// host_names.cpp
+// The host path for a DOS-style name: separators mapped, "C:" stripped, and
+// an existing file of the same name in another case found. Gives a code
+// (kInvalidDrive) through `code` when the name cannot be mapped.
+std::string HostPath(std::string_view name, int* code = nullptr);
+// Opens an existing file by its DOS-style name for reading, close-on-exec,
+// without waiting for a writer when it is a named pipe. Returns the
+// descriptor, or -1 with the DOS code left pending (a directory gives 5).
+int OpenFileForReading(std::string_view name);
+// The device a name denotes ("CON", "-", "NUL", "LPT1".."LPT3", "PRN", any case).
+enum class DeviceKind { kNone, kConsole, kNull, kPrinter };
+DeviceKind DeviceFromName(std::string_view name);
+// DOS wildcard match ("*", "?", "*.*" matches every name), case-insensitive.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// path_parts.cpp
+// The directory part of a host path ("." for a bare name) and its last part.
+std::string DirectoryOfPath(std::string_view host_path);
+std::string LastPartOfPath(std::string_view host_path);
+
+// text_file.cpp
+struct TextFile {
+  BoundedString<79> Name;
+  enum class Mode { kClosed, kInput, kOutput } mode = Mode::kClosed;
+  DeviceKind device = DeviceKind::kNone;
+  int fd = -1;
+  bool assigned = false;
+  // Input: bytes read ahead. Output: bytes not yet handed to the host.
+  std::string buffer;
+  std::size_t buffer_pos = 0;
+  bool at_physical_end = false;
+  // The printer: the spooler's process and the command it runs.
+  pid_t spooler_pid = -1;
+  std::string spooler_command;
+  // A replacement in progress (OpenReplacement): the temporary file's host
+  // path and the host path it will replace.
+  std::string temporary_path;
+  std::string target_path;
+};
+void AssignFile(TextFile& file, std::string_view name);
+void OpenForReading(TextFile& file);
+// Creates or empties a file of the name, or opens the device.
+void OpenForWriting(TextFile& file);
+// Reads characters up to a CR into line, cut to its capacity; skips the rest
+// through the CR and a following LF. Character 26 and the physical end of the
+// file end the text and are never passed over.
+std::string ReadTextLineRaw(TextFile& file, std::size_t capacity);
+template <std::size_t N>
+void ReadTextLine(TextFile& file, BoundedString<N>& line) {
+  line = ReadTextLineRaw(file, N);
+}
+// True when the next character is 26 or the file has no more bytes.
+bool AtEndOfText(TextFile& file);
+// A width larger than the item writes blanks before it; width 0 none. To a
+// device each call is a statement that reaches it when it ends; files and the
+// printer are buffered and keep exactly the same bytes.
+void WriteToFile(TextFile& file, std::string_view text, int width = 0);
+void WriteToFile(TextFile& file, char c, int width = 0);
+void WriteToFile(TextFile& file, long number, int width = 0);
+// CR LF.
+void EndFileLine(TextFile& file);
+void CloseFile(TextFile& file);
+void EraseFile(TextFile& file);
+// A safe replacement of the file named by file.Name: the new contents go to a
+// temporary file in the same directory as the real target (a symbolic link's
+// target is replaced, not the link). CommitReplacement flushes, syncs, gives
+// the temporary file the old file's permissions and renames it over the
+// target; AbandonReplacement removes it. Every failure leaves a code pending
+// and leaves the old file as it was.
+void OpenReplacement(TextFile& file);
+void CommitReplacement(TextFile& file);
+void AbandonReplacement(TextFile& file);
+
+// byte_file.cpp
+struct ByteFile {
+  BoundedString<79> Name;
+  int fd = -1;
+  bool assigned = false;
+  std::vector<std::uint8_t> buffer;
+  std::size_t buffer_pos = 0, buffer_end = 0;
+  bool at_end = false;
+};
+void AssignFile(ByteFile& file, std::string_view name);
+// Opens an existing file for reading.
+void OpenByteFile(ByteFile& file);
+std::uint8_t ReadByte(ByteFile& file);
+// The bytes ReadByte would give next, as many as are read ahead (at least
+// one), taken at once; none at the end of the file or after a failed read,
+// whose code is left pending as ReadByte leaves it.
+std::span<const std::uint8_t> ReadByteBlock(ByteFile& file);
+bool AtEndOfFile(ByteFile& file);
+void CloseFile(ByteFile& file);
+// Last-write date and time, local time, packed: time in the low half (hour
+// bits 11-15, minute 5-10, seconds / 2 in 0-4), date in the high half (year -
+// 1980 bits 9-15, month 5-8, day 0-4); 0 when unreadable.
+std::uint32_t FileTimeStamp(ByteFile& file);
+
+// time_stamp.cpp
+struct DateTime {
+  int Year = 1980, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+  friend bool operator==(const DateTime&, const DateTime&) = default;
+};
+DateTime UnpackTimeStamp(std::uint32_t stamp);
+std::uint32_t PackTimeStamp(const DateTime& time);
+
+// directory_search.cpp
+// The 128-byte DOS search area, as far as callers use it: the entry name.
+struct SearchArea {
+  std::string Name;  // the entry found by the last successful step
+  std::vector<std::string> matches;  // the whole search, in name order
+  std::size_t next = 0;
+};
+inline constexpr int kAttributeReadOnly = 1;
+// 0 = found, else a DOS code (18 = no more files). Regular files only.
+int FindFirstEntry(std::string_view pattern, int attributes, SearchArea& area);
+int FindNextEntry(SearchArea& area);
+
+// current_directory.cpp
+// Drive letter, ":\" and the path (on Linux: the host path as a user knows
+// it); drive 0 is the current drive. Leaves no code.
+std::string GetCurrentDirectory(int drive);
+// Empty does nothing; "C:" alone is accepted; another drive letter gives 15;
+// a failed change leaves its code (3 = path not found).
+void ChangeDirectory(std::string_view path);
+
+// program_services.cpp
+void SetArguments(int argc, const char* const* argv);
+int ArgumentCount();
+// Argument n, 1-based; empty beyond ArgumentCount.
+std::string Argument(int n);
+// Stops with run-time error 203 when memory runs out.
+void* AllocateBlock(std::size_t size);
+void FreeBlock(void* block);

@@ -1,0 +1,20 @@
+// The pending I/O result code and the automatic stop on it.
+#include "dos.h"
+#include "program_stop.h"
+
+DosState dos;
+
+
+int LastIoResult() {
+  int code = dos.PendingIoResult;
+  dos.PendingIoResult = 0;
+  return code;
+}
+
+void SetIoResult(int code) {
+  if (dos.PendingIoResult == 0) dos.PendingIoResult = code;
+}
+
+void StopOnIoError() {
+  if (dos.PendingIoResult != 0) StopWithRuntimeError(LastIoResult());
+}

@@ -1,0 +1,155 @@
+// The printer device: the printout reaches the spooler command's standard
+// input, and a spooler that fails is reported with a DOS code and a line
+// naming the command.
+#include "printer_device.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <optional>
+#include <string>
+
+#include "dos_test_support.h"
+
+namespace {
+
+// Sets LOGPRINT_PRINTER for one test (or removes it) and puts it back after.
+class PrinterEnvironment {
+ public:
+  explicit PrinterEnvironment(std::optional<std::string> command) {
+    if (const char* old = getenv("LOGPRINT_PRINTER")) old_ = old;
+    if (command) {
+      setenv("LOGPRINT_PRINTER", command->c_str(), 1);
+    } else {
+      unsetenv("LOGPRINT_PRINTER");
+    }
+  }
+  ~PrinterEnvironment() {
+    if (old_) {
+      setenv("LOGPRINT_PRINTER", old_->c_str(), 1);
+    } else {
+      unsetenv("LOGPRINT_PRINTER");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+class PrinterDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dos.PendingIoResult = 0; }
+
+  // Prints text on the device under the command; the codes after the open
+  // and after the close, and what the command said on standard error.
+  struct PrintResult {
+    int open_code, close_code;
+    std::string errors;
+  };
+  PrintResult Print(const std::string& device, const std::string& command, std::string_view text) {
+    PrinterEnvironment environment(command);
+    TextFile file;
+    AssignFile(file, device);
+    testing::internal::CaptureStderr();
+    OpenForWriting(file);
+    PrintResult result{LastIoResult(), 0, ""};
+    WriteToFile(file, text);
+    CloseFile(file);
+    result.close_code = LastIoResult();
+    result.errors = testing::internal::GetCapturedStderr();
+    return result;
+  }
+
+  ScratchDirectory scratch_;
+};
+
+TEST_F(PrinterDeviceTest, TheCommandIsTheEnvironmentsOrTheSpoolers) {
+  struct Case {
+    std::optional<std::string> environment;
+    std::string command;
+  };
+  const Case cases[] = {
+      {std::nullopt, "lp -s"},
+      {"", "lp -s"},
+      {"lp -d dotmatrix -o raw", "lp -d dotmatrix -o raw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    PrinterEnvironment environment(c.environment);
+    EXPECT_EQ(PrinterCommand(), c.command);
+  }
+}
+
+TEST_F(PrinterDeviceTest, EveryPrinterNameHandsThePrintoutToTheCommand) {
+  const std::string printout = "Time: 9:5\r\n\r\r\n\n\r\n\f\r\n" + std::string(100000, 'x');
+  for (const char* name : {"LPT1", "lpt2", "Lpt3", "PRN", "prn"}) {
+    SCOPED_TRACE(name);
+    PrintResult result = Print(name, "cat > captured.prn", printout);
+    EXPECT_EQ(result.open_code, 0);
+    EXPECT_EQ(result.close_code, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(ReadWholeFile("captured.prn"), printout);
+  }
+}
+
+TEST_F(PrinterDeviceTest, AFailingCommandIsReportedAtTheClose) {
+  struct Case {
+    const char* command;
+    int close_code;
+  };
+  const Case cases[] = {
+      {"exit 3", dos_code::kDiskWriteError},
+      {"no_such_printer_command_here", dos_code::kFileNotFound},
+      {"kill -9 $$", dos_code::kDiskWriteError},
+      {"./not_executable.sh", dos_code::kAccessDenied},
+  };
+  WriteWholeFile("not_executable.sh", "exit 0\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    PrintResult result = Print("LPT1", c.command, "abc\r\n");
+    EXPECT_EQ(result.open_code, 0);
+    EXPECT_EQ(result.close_code, c.close_code);
+    // The command's own complaint may come first; ours is the last line.
+    std::string last_line = result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);
+    EXPECT_NE(last_line.find(std::string("printer command \"") + c.command + "\""), std::string::npos)
+        << result.errors;
+  }
+}
+
+TEST_F(PrinterDeviceTest, AMissingCommandIsReportedAsMissingAlsoWhenTheWriteMeetsAClosedPipe) {
+  // The shell has certainly ended before the printout is handed over.
+  PrinterEnvironment environment("no_such_printer_command_here");
+  TextFile file;
+  AssignFile(file, "LPT1");
+  testing::internal::CaptureStderr();
+  OpenForWriting(file);
+  ASSERT_EQ(LastIoResult(), 0);
+  siginfo_t ended{};
+  waitid(P_PID, static_cast<id_t>(file.spooler_pid), &ended, WEXITED | WNOWAIT);
+  WriteToFile(file, std::string(100000, 'p'));
+  CloseFile(file);
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LastIoResult(), dos_code::kFileNotFound);
+  EXPECT_NE(errors.find("printer command \"no_such_printer_command_here\" was not found"),
+            std::string::npos)
+      << errors;
+}
+
+TEST_F(PrinterDeviceTest, ACommandThatStopsReadingGivesAFailedWriteNotADeadProgram) {
+  // The spooler goes away at once; the writes meet a closed pipe.
+  PrintResult result = Print("LPT1", "exec 0<&-; sleep 0.1", std::string(1 << 20, 'y'));
+  EXPECT_EQ(result.open_code, 0);
+  EXPECT_EQ(result.close_code, dos_code::kDiskWriteError);
+}
+
+TEST_F(PrinterDeviceTest, TheCommandsOwnOutputGoesToStandardError) {
+  testing::internal::CaptureStdout();
+  PrintResult result = Print("LPT1", "cat > /dev/null; echo request queued", "abc");
+  std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result.close_code, 0);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(result.errors, "request queued\n");
+}
+
+}  // namespace

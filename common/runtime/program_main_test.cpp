@@ -1,0 +1,137 @@
+// Tests of the program entry: exit codes and reports on each way out. Each
+// case runs in a child process, since RunProgram installs signal handlers.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "console.h"
+#include "dos.h"
+#include "program.h"
+#include "program_stop.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+// Runs RunProgram with body in a child whose standard input is /dev/null and
+// whose output and error go to pipes.
+Outcome RunInChild(void (*body)(), bool needs_terminal, std::vector<std::string> arguments = {"prog"}) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int code = RunProgram(static_cast<int>(arguments.size()), argv.data(), ProgramOptions{needs_terminal, "prog"}, body);
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  close(out[1]);
+  close(err[1]);
+  Outcome outcome;
+  outcome.out = ReadAll(out[0]);
+  outcome.err = ReadAll(err[0]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+struct Case {
+  const char* name;
+  void (*body)();
+  bool needs_terminal;
+  Outcome expected;
+};
+
+const Case kCases[] = {
+    {"an orderly end", [] { WriteLine("Log File Completed!"); }, false, {0, "Log File Completed!\n", ""}},
+    {"a stop with a code", [] { StopProgram(7); }, false, {7, "", ""}},
+    {"a run-time error", [] { WriteText("partial"); StopWithRuntimeError(101); }, false,
+     {101, "partial", "Runtime error 101: Disk write error.\n"}},
+    {"Ctrl-Break", [] { StopOnBreak(); }, false, {255, "^C\n", ""}},
+    {"Ctrl-Break the terminal has echoed", [] { StopOnBreak(true); }, false, {255, "\n", ""}},
+    {"out of memory", [] { throw std::bad_alloc(); }, false, {203, "", "Runtime error 203: Out of memory.\n"}},
+    {"SIGINT outside raw mode stops at the next console operation",
+     [] { std::raise(SIGINT); WriteText("never"); }, false, {255, "^C\n", ""}},
+    {"SIGTERM", [] { std::raise(SIGTERM); }, false, {128 + SIGTERM, "", ""}},
+    {"SIGHUP", [] { std::raise(SIGHUP); }, false, {128 + SIGHUP, "", ""}},
+    {"no terminal", [] { WriteText("never"); }, true, {1, "", "prog: needs a terminal on standard input and output\n"}},
+};
+
+TEST(ProgramMainTest, EveryWayOut) {
+  for (const Case& c : kCases) {
+    const Outcome got = RunInChild(c.body, c.needs_terminal);
+    EXPECT_EQ(got.status, c.expected.status) << c.name;
+    EXPECT_EQ(got.out, c.expected.out) << c.name;
+    EXPECT_EQ(got.err, c.expected.err) << c.name;
+  }
+}
+
+// A file that grows past the size limit is a failed write, as a full disk
+// is, not a program killed by SIGXFSZ.
+TEST(ProgramMainTest, AFileSizeLimitIsADiskWriteError) {
+  const Outcome got = RunInChild([] {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    char name[] = "/tmp/size-limit-XXXXXX";
+    close(mkstemp(name));
+    TextFile file;
+    AssignFile(file, name);
+    OpenForWriting(file);
+    unlink(name);
+    WriteToFile(file, std::string(8192, 'x'));
+    CloseFile(file);
+    StopOnIoError();
+  }, false);
+  EXPECT_EQ(got.status, 101);
+  EXPECT_EQ(got.err, "Runtime error 101: Disk write error.\n");
+}
+
+TEST(ProgramMainTest, RecordsTheArguments) {
+  const Outcome got = RunInChild([] { WriteLine(Argument(1) + "|" + std::to_string(ArgumentCount())); }, false,
+                                 {"prog", "NET.CFG", "more"});
+  EXPECT_EQ(got.out, "NET.CFG|2\n");
+}
+
+TEST(ProgramMainTest, ACrashEndsByItsSignal) {
+  struct Crash {
+    void (*body)();
+    int signal_number;
+  };
+  const Crash crashes[] = {
+      {[] { std::raise(SIGSEGV); }, SIGSEGV},
+      {[] { std::raise(SIGBUS); }, SIGBUS},
+      {[] { std::abort(); }, SIGABRT},
+      {[] { std::raise(SIGQUIT); }, SIGQUIT},
+  };
+  for (const Crash& crash : crashes) {
+    EXPECT_EQ(RunInChild(crash.body, false).status, 128 + crash.signal_number) << crash.signal_number;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// What the terminal can do: terminfo capabilities, the environment's
+// settings, and whether the program can take the screen at all.
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#undef lines  // term.h names every capability as a macro
+#undef columns
+
+#include "terminal_internal.h"
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return WithoutPadding(value);
+}
+
+// A cleared screen where there is no alternate screen, so that nothing of
+// the program's screen stays under the lines that follow.
+std::string LeaveScreenSequence() {
+  const std::string leave = Capability("rmcup");
+  return leave.empty() ? Capability("clear") : leave;
+}
+
+std::string WithoutPadding(std::string_view capability) {
+  std::string sent;
+  for (std::size_t i = 0; i < capability.size();) {
+    const std::size_t end = capability.substr(i, 2) == "$<" ? capability.find('>', i) : std::string_view::npos;
+    if (end != std::string_view::npos) {
+      i = end + 1;
+      continue;
+    }
+    sent += capability[i++];
+  }
+  return sent;
+}
+
+TerminalSettings TerminalSettingsFromEnvironment() {
+  TerminalSettings settings;
+  const char* codeset = nl_langinfo(CODESET);
+  settings.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  const char* no_colour = std::getenv("NO_COLOR");
+  settings.no_colour = no_colour != nullptr && no_colour[0] != '\0';
+  return settings;
+}
+
+std::string TerminalProblem(int input_fd, int output_fd) {
+  if (isatty(input_fd) == 0 || isatty(output_fd) == 0) {
+    return "needs a terminal on standard input and output";
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == '\0') return "TERM is not set, so the terminal cannot be used";
+  int error = 0;
+  if (setupterm(term, output_fd, &error) != OK) {
+    return std::string("the terminal type \"") + term + "\" is not known";
+  }
+  const char* address = tigetstr("cup");
+  const bool can_place = address != nullptr && address != reinterpret_cast<const char*>(-1) &&
+                         tigetflag("hc") <= 0;
+  del_curterm(cur_term);
+  if (!can_place) {
+    return std::string("the terminal \"") + term + "\" cannot place the cursor; a full-screen terminal is needed";
+  }
+  return {};
+}
+
+// The longest form that fits the terminal's width, so that a narrow terminal
+// still shows the size it needs rather than the start of a cut sentence.
+std::string SizeNotice(int columns, int rows) {
+  const std::string have = std::to_string(columns) + "x" + std::to_string(rows);
+  const std::string need = std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows);
+  const std::string forms[] = {"Terminal is " + have + "; enlarge it to " + need + " to see the whole screen",
+                               "Terminal is " + have + "; needs " + need, "Needs " + need};
+  for (const std::string& form : forms) {
+    if (static_cast<int>(form.size()) <= columns) return form;
+  }
+  return need;
+}
+

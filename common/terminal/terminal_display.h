@@ -1,0 +1,134 @@
+// The real terminal behind the console, through ncursesw.
+//
+// Until TakeScreen nothing touches the terminal but plain writes to standard
+// output, so a program that never takes the screen (logprint) works with
+// standard output a pipe. From TakeScreen to GiveBackScreen the terminal runs
+// raw in its alternate screen and shows the cell buffer at its top left; only
+// cells that changed since the last Present are sent.
+#pragma once
+
+#include <termios.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "colour_map.h"
+#include "display.h"
+#include "key_decoder.h"
+#include "screen.h"
+
+struct screen;  // ncurses' SCREEN
+
+// Facts about the environment, fixed at start so that tests can pin them.
+struct TerminalSettings {
+  bool utf8 = true;        // the locale's character set is UTF-8
+  bool no_colour = false;  // NO_COLOR is set to a non-empty value
+  int input_fd = 0;
+  int output_fd = 1;
+  // The console's Ctrl-Break request, set by the program's SIGINT handler:
+  // a wait for a key or a pause ends early when it is set.
+  const volatile std::sig_atomic_t* break_requested = nullptr;
+};
+
+// What a signal handler needs to give the terminal back without ncurses:
+// the escape sequences that leave the program's screen and the modes the
+// terminal had before. Filled in by TakeScreen; `active` while it is held.
+struct TerminalRestoreState {
+  volatile std::sig_atomic_t active = 0;
+  char sequence[256] = {};
+  int length = 0;
+  termios shell_modes{};
+  int input_fd = 0;
+  int output_fd = 1;
+};
+extern TerminalRestoreState terminal_restore;
+
+class TerminalDisplay : public Display {
+ public:
+  explicit TerminalDisplay(TerminalSettings settings);
+  ~TerminalDisplay() override;
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+  void Present(const ScreenImage& cells, const CursorState& cursor) override;
+  KeyStroke ReadKey() override;
+  void Ring() override;
+  void Sleep(int milliseconds) override;
+  void TakeScreen() override;
+  void GiveBackScreen() override;
+  bool OwnsScreen() const override { return owns_screen_; }
+  void WritePlain(std::string_view bytes) override;
+  // Sends the plain output held back (a line not yet ended).
+  void FlushPlain();
+  // The program's last plain output: on a terminal a line left unended is
+  // ended, so that the shell's prompt starts a line of its own.
+  void EndPlainOutput();
+
+ private:
+  bool StartCurses();
+  void StartColours();
+  void Redraw();
+  void Draw();
+  void DrawCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
+  void DrawSizeNotice(int row);
+  void PlaceCursor(int shown_rows, int shown_columns);
+  KeyStroke ReadScreenKey();
+  void Decode(int code);
+  KeyStroke ReadPlainKey();
+  void Queue(const DecodedKeys& keys);
+  bool BreakPending() const {
+    return settings_.break_requested != nullptr && *settings_.break_requested != 0;
+  }
+
+  TerminalSettings settings_;
+  screen* screen_ = nullptr;
+  bool owns_screen_ = false;
+  ColourDepth depth_ = ColourDepth::kMonochrome;
+  int colour_pairs_ = 0;
+  // What the program last presented, and what the terminal was last sent.
+  ScreenImage cells_{};
+  CursorState cursor_;
+  ScreenImage sent_{};
+  bool sent_valid_ = false;
+  int cursor_shown_ = -1;  // the last curs_set value, -1 before the first
+  KeyDecoder decoder_;
+  DecodedKeys queued_;
+  int queued_next_ = 0;
+  long long last_input_ms_ = 0;
+  std::string plain_;  // converted plain output not yet written
+  bool carriage_return_pending_ = false;
+};
+
+// terminal_capabilities.cpp
+// The environment's settings: the locale (set by the caller), NO_COLOR.
+TerminalSettings TerminalSettingsFromEnvironment();
+// Why the program cannot take the screen (no terminal on standard input and
+// output, TERM unset or unknown, a terminal that cannot place the cursor), or
+// empty when it can.
+std::string TerminalProblem(int input_fd, int output_fd);
+// A terminfo capability without its padding marks ("$<2>"): delays that old
+// terminals needed, which ncurses turns into waits and which must never be
+// sent as text.
+std::string WithoutPadding(std::string_view capability);
+// The notice a terminal smaller than the screen shows on one line; it always
+// names the size needed.
+std::string SizeNotice(int columns, int rows);
+
+// plain_output.cpp
+// Console bytes as plain text: code-page glyphs in UTF-8 (or ASCII look-alikes),
+// CR LF as a line feed, a lone CR, LF, BS or BEL as itself. A CR at the end is
+// held in carriage_return_pending until the next byte shows what it is.
+void AppendPlainText(std::string& out, std::string_view bytes, bool utf8, bool& carriage_return_pending);
+
+// terminal_restore.cpp
+// For signal handlers: leaves the program's screen with raw escape sequences
+// and restores the terminal modes; async-signal-safe.
+void RestoreTerminalFromSignal();
+// True when the program's terminal (the first of standard input, output and
+// error that is one) shows a typed Ctrl-C itself as "^C": signals, echo and
+// the echo of control characters on. Async-signal-safe.
+bool TerminalEchoesControlCharacters();
+// Forgets any terminal that was taken (for tests: a known start).
+void ResetTerminalRestore();

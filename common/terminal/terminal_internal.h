@@ -1,0 +1,26 @@
+// What the terminal display's files share and nothing else sees.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "terminal_display.h"
+
+// ncurses waits this long after Esc for the rest of a key's sequence; the
+// decoder then waits its own Alt window, and the sum stays well under 50 ms.
+inline constexpr int kEscDelayMs = 25;
+
+// terminal_capabilities.cpp
+// A terminfo capability as it is sent, or empty when the terminal has none.
+std::string Capability(const char* name);
+// What leaves the program's screen: the alternate screen's end, or on a
+// terminal without one a cleared screen.
+std::string LeaveScreenSequence();
+
+// terminal_restore.cpp
+// Records what a signal handler sends to give the terminal back.
+void PrepareRestore(const TerminalSettings& settings);
+
+// plain_output.cpp
+// Writes every byte, retrying after signals; gives up where nothing can be written.
+void WriteAll(int fd, std::string_view data);

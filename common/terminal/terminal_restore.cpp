@@ -1,0 +1,55 @@
+// Giving the terminal back from a signal handler, without ncurses.
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "terminal_internal.h"
+
+TerminalRestoreState terminal_restore;
+
+namespace {
+
+void AppendToRestore(std::string_view sequence) {
+  const int length = static_cast<int>(sequence.size());
+  if (terminal_restore.length + length > static_cast<int>(sizeof terminal_restore.sequence)) return;
+  std::memcpy(terminal_restore.sequence + terminal_restore.length, sequence.data(), sequence.size());
+  terminal_restore.length += length;
+}
+
+}  // namespace
+
+void PrepareRestore(const TerminalSettings& settings) {
+  terminal_restore.length = 0;
+  for (const char* name : {"sgr0", "rmkx", "cnorm"}) AppendToRestore(Capability(name));
+  AppendToRestore(LeaveScreenSequence());
+  terminal_restore.input_fd = settings.input_fd;
+  terminal_restore.output_fd = settings.output_fd;
+}
+
+void RestoreTerminalFromSignal() {
+  if (terminal_restore.active == 0) return;
+  terminal_restore.active = 0;
+  ssize_t ignored = write(terminal_restore.output_fd, terminal_restore.sequence,
+                          static_cast<std::size_t>(terminal_restore.length));
+  (void)ignored;
+  tcsetattr(terminal_restore.input_fd, TCSANOW, &terminal_restore.shell_modes);
+}
+
+bool TerminalEchoesControlCharacters() {
+  constexpr tcflag_t kEchoingCtrlC = ISIG | ECHO | ECHOCTL;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) == 0) return (modes.c_lflag & kEchoingCtrlC) == kEchoingCtrlC;
+  }
+  return false;
+}
+
+
+void ResetTerminalRestore() {
+  terminal_restore.active = 0;
+  terminal_restore.length = 0;
+  terminal_restore.shell_modes = termios{};
+  terminal_restore.input_fd = 0;
+  terminal_restore.output_fd = 1;
+}

@@ -1,0 +1,27 @@
+// One reset for every global the programs own.
+#include "program_state.h"
+
+#include "cfgedit.h"
+#include "console.h"
+#include "dos.h"
+#include "io_error.h"
+#include "logprint.h"
+#include "popup.h"
+#include "terminal_display.h"
+
+void ResetProgramState() {
+  editor = EditorState{};
+  log_state = LogState{};
+  popups = PopupState{};
+  dos = DosState{};
+  io_errors = IoErrorState{};
+  console = ConsoleState{};
+  BreakRequested = 0;
+  BreakEchoed = 0;
+  ResetTerminalRestore();
+}
+
+void StartHeadlessConsole(HeadlessDisplay& display) {
+  ResetProgramState();
+  StartConsole(display);
+}
