@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cfgedit.h"
+#include "program_state.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  editor = EditorState{};
-  dos.PendingIoResult = 0;
+  ResetProgramState();
   WriteInput(data, size);
   ReadSettingsFrom(fuzz_files.input);
   const Settings first = CurrentSettings();
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteConfigLines(out);
   CloseFile(out);
   Check(LastIoResult() == 0);
-  editor = EditorState{};
+  ResetProgramState();
   ReadSettingsFrom(fuzz_files.output);
   Check(CurrentSettings() == first);
   return 0;

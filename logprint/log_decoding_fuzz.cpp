@@ -8,6 +8,7 @@
 
 #include "logprint.h"
 #include "plain_decoding.h"
+#include "program_state.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ftruncate(kLogFd, 0) != 0 || pwrite(kLogFd, data, size, 0) != static_cast<ssize_t>(size)) {
     std::abort();
   }
-  log_state = LogState{};
-  dos.PendingIoResult = 0;
+  ResetProgramState();
   AssignFile(log_state.LogFile, "/proc/self/fd/" + std::to_string(kLogFd));
   OpenByteFile(log_state.LogFile);
   Check(LastIoResult() == 0);

@@ -3,11 +3,12 @@
 #include <bit>
 #include <cstring>
 
+#include "ascii.h"
 #include "logprint.h"
 
 namespace {
 
-constexpr std::uint8_t kBackspace = 8, kLineFeed = 10, kCarriageReturn = 13, kCtrlP = 16;
+using ascii::kBackspace, ascii::kCarriageReturn, ascii::kCtrlP, ascii::kLineFeed;
 
 // Sixteen bytes compared at once: most of a stream is plain text, copied a
 // block at a time up to the next editing character.

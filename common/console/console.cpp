@@ -1,4 +1,5 @@
 // The console operations over the cell buffer, with the PC's semantics.
+#include "ascii.h"
 #include "console.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ volatile std::sig_atomic_t BreakEchoed = 0;
 namespace {
 
 constexpr std::uint8_t kBlank = ' ';
-constexpr std::uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageReturn = 13;
+using ascii::kBackspace, ascii::kBell, ascii::kCarriageReturn, ascii::kLineFeed;
 
 // Ctrl-Break is acted on by the next console operation, as on the PC.
 void CheckBreak() {

@@ -178,6 +178,3 @@ void SetArguments(int argc, const char* const* argv);
 int ArgumentCount();
 // Argument n, 1-based; empty beyond ArgumentCount.
 std::string Argument(int n);
-// Stops with run-time error 203 when memory runs out.
-void* AllocateBlock(std::size_t size);
-void FreeBlock(void* block);

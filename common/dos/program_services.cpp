@@ -1,9 +1,7 @@
-// The command tail as words, and memory blocks.
-#include <cstdlib>
+// The command tail as words.
 #include <string>
 
 #include "dos.h"
-#include "program_stop.h"
 
 namespace {
 
@@ -34,12 +32,3 @@ std::string Argument(int n) {
   if (n < 1 || n > ArgumentCount()) return {};
   return dos.Arguments[static_cast<std::size_t>(n - 1)];
 }
-
-void* AllocateBlock(std::size_t size) {
-  // A block of 0 bytes is still a block that FreeBlock may be given.
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) StopWithRuntimeError(dos_code::kOutOfMemory);
-  return block;
-}
-
-void FreeBlock(void* block) { std::free(block); }

@@ -51,24 +51,4 @@ TEST(ArgumentsTest, TheWordsOfTheCommandTail) {
   }
 }
 
-TEST(MemoryTest, ABlockCanBeUsedAndFreed) {
-  constexpr std::size_t kLogBuffer = 32767;
-  auto* block = static_cast<unsigned char*>(AllocateBlock(kLogBuffer));
-  ASSERT_NE(block, nullptr);
-  std::memset(block, 0xAB, kLogBuffer);
-  EXPECT_EQ(block[kLogBuffer - 1], 0xAB);
-  FreeBlock(block);
-  FreeBlock(AllocateBlock(0));
-}
-
-TEST(MemoryTest, NoMemoryStopsWithRuntimeError203) {
-  try {
-    FreeBlock(AllocateBlock(std::numeric_limits<std::size_t>::max() / 2));
-    FAIL() << "an impossible block must stop the program";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.exit_code, 203);
-    EXPECT_TRUE(stop.to_stderr);
-  }
-}
-
 }  // namespace

@@ -1,6 +1,5 @@
-// Text files and devices: reading DOS lines, byte-exact buffered writing and the safe replacement of a file.
+// Text files and devices: reading DOS lines and byte-exact buffered writing.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,48 +7,20 @@
 #include <cstdio>
 #include <string>
 
+#include "ascii.h"
 #include "dos.h"
 #include "printer_device.h"
+#include "text_file_internal.h"
 
 namespace {
 
 // One read or write request: big enough that a file costs few system calls.
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr int kCarriageReturn = 13, kLineFeed = 10;
+using ascii::kCarriageReturn, ascii::kLineFeed;
 // The DOS end-of-file mark: it ends the text and is never passed over.
-constexpr int kEndOfText = 26;
+constexpr int kEndOfText = ascii::kCtrlZ;
 // The physical end of the data (or a failed read), which acts like kEndOfText.
 constexpr int kNoMoreData = -1;
-// How many symbolic links are followed to the real file, as the kernel does.
-constexpr int kMaxLinkHops = 40;
-
-// Writes every byte. SIGPIPE is held back meanwhile, so a reader that has gone
-// away (a dead print spooler, a closed pipe) makes the write fail with EPIPE
-// instead of killing the program; a SIGPIPE caused here is taken back.
-bool WriteAll(int fd, std::string_view bytes) {
-  sigset_t pipe_signal, old_mask, pending;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  sigprocmask(SIG_BLOCK, &pipe_signal, &old_mask);
-  sigpending(&pending);
-  bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-  bool written = true;
-  while (!bytes.empty()) {
-    ssize_t count = write(fd, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      written = false;
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  if (!written && errno == EPIPE && !was_pending) {
-    const timespec no_wait{};
-    sigtimedwait(&pipe_signal, nullptr, &no_wait);
-  }
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  return written;
-}
 
 // Checks that the file is open the way the operation needs; leaves the code otherwise.
 bool IsOpenFor(const TextFile& file, TextFile::Mode mode, int wrong_mode_code) {
@@ -63,44 +34,6 @@ bool IsOpenFor(const TextFile& file, TextFile::Mode mode, int wrong_mode_code) {
   }
   SetIoResult(code);
   return code == 0;
-}
-
-void MarkClosed(TextFile& file) {
-  file.mode = TextFile::Mode::kClosed;
-  file.device = DeviceKind::kNone;
-  file.fd = -1;
-  std::string().swap(file.buffer);
-  file.buffer_pos = 0;
-  file.at_physical_end = false;
-  file.temporary_path.clear();
-  file.target_path.clear();
-}
-
-void MarkOpen(TextFile& file, TextFile::Mode mode, DeviceKind device, int fd) {
-  MarkClosed(file);
-  file.mode = mode;
-  file.device = device;
-  file.fd = fd;
-}
-
-// Opening an open file closes it first, as DOS did.
-void CloseIfOpen(TextFile& file) {
-  if (file.mode != TextFile::Mode::kClosed) CloseFile(file);
-}
-
-// The host path for the file's name; false (code left) when it has none.
-bool FileHostPath(const TextFile& file, std::string& path) {
-  int code = 0;
-  path = HostPath(file.Name.view(), &code);
-  SetIoResult(code);
-  return code == 0;
-}
-
-// Hands the buffered output to the host; false when that failed (the bytes are dropped).
-bool WriteBuffer(TextFile& file) {
-  bool written = file.buffer.empty() || WriteAll(file.fd, file.buffer);
-  file.buffer.clear();
-  return written;
 }
 
 void FlushOutput(TextFile& file) {
@@ -201,58 +134,6 @@ bool ReleaseHandle(TextFile& file) {
   }
 }
 
-// The file a path finally stands for: a chain of symbolic links followed,
-// also to a target that does not exist yet.
-std::string FollowLinks(std::string path) {
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string link(static_cast<std::size_t>(info.st_size) + 256, '\0');
-    ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length < 0) return path;
-    link.resize(static_cast<std::size_t>(length));
-    path = link.front() == '/' ? link : DirectoryOfPath(path) + "/" + link;
-  }
-  return path;
-}
-
-mode_t CurrentUmask() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return mask;
-}
-
-// The replacement gets the old file's owner (best effort: only root may give
-// a file away) and permissions; a new file what a plain create would give.
-int TakeOverAttributes(int fd, const std::string& target) {
-  struct stat old_file {};
-  if (stat(target.c_str(), &old_file) != 0) {
-    return fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? 0 : DosCodeFromErrno(errno);
-  }
-  if (old_file.st_uid != geteuid() || old_file.st_gid != getegid()) {
-    [[maybe_unused]] int ignored = fchown(fd, old_file.st_uid, old_file.st_gid);
-  }
-  return fchmod(fd, old_file.st_mode & 07777) == 0 ? 0 : DosCodeFromErrno(errno);
-}
-
-// Writes out, syncs and closes the temporary file; 0 or the DOS code of the first failure.
-int FinishTemporaryFile(TextFile& file) {
-  int code = 0;
-  if (!WriteBuffer(file) || fsync(file.fd) != 0) code = dos_code::kDiskWriteError;
-  if (code == 0) code = TakeOverAttributes(file.fd, file.target_path);
-  if (close(file.fd) != 0 && code == 0) code = dos_code::kDiskWriteError;
-  return code;
-}
-
-// Makes the rename itself durable. Best effort: a file system that cannot
-// sync a directory has still renamed the file.
-void SyncDirectory(const std::string& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 }  // namespace
 
 void AssignFile(TextFile& file, std::string_view name) {
@@ -337,57 +218,41 @@ void EraseFile(TextFile& file) {
   if (unlink(path.c_str()) != 0) SetIoResult(DosCodeForPath(errno, path));
 }
 
-void OpenReplacement(TextFile& file) {
-  if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
-  if (DeviceFromName(file.Name.view()) != DeviceKind::kNone) return OpenForWriting(file);
-  CloseIfOpen(file);
-  std::string path;
-  if (!FileHostPath(file, path)) return;
-  std::string target = FollowLinks(path);
-  struct stat info {};
-  if (stat(target.c_str(), &info) != 0 && errno != ENOENT) {
-    return SetIoResult(DosCodeFromErrno(errno));
-  }
-  // A file the user may not write stays as it is, as it would with a plain
-  // create; renaming over it would sidestep its permissions.
-  bool exists = info.st_mode != 0;
-  bool writable = !exists || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
-  if (S_ISDIR(info.st_mode) || !writable) {
-    return SetIoResult(dos_code::kAccessDenied);
-  }
-  // A device file or a pipe cannot be renamed over; it is written in place.
-  if (exists && !S_ISREG(info.st_mode)) return OpenForWriting(file);
-  std::string temporary = DirectoryOfPath(target) + "/." + LastPartOfPath(target) + ".XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return SetIoResult(DosCodeForPath(errno, target));
-  MarkOpen(file, TextFile::Mode::kOutput, DeviceKind::kNone, fd);
-  file.temporary_path = temporary;
-  file.target_path = target;
+void MarkClosed(TextFile& file) {
+  file.mode = TextFile::Mode::kClosed;
+  file.device = DeviceKind::kNone;
+  file.fd = -1;
+  std::string().swap(file.buffer);
+  file.buffer_pos = 0;
+  file.at_physical_end = false;
+  file.temporary_path.clear();
+  file.target_path.clear();
 }
 
-void CommitReplacement(TextFile& file) {
-  if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
-  // Without a replacement in progress (a device, a file written in place)
-  // closing is all there is to do.
-  if (file.temporary_path.empty()) return CloseFile(file);
-  int code = FinishTemporaryFile(file);
-  if (code == 0 && rename(file.temporary_path.c_str(), file.target_path.c_str()) != 0) {
-    code = DosCodeFromErrno(errno);
-  }
-  if (code == 0) {
-    SyncDirectory(DirectoryOfPath(file.target_path));
-  } else {
-    unlink(file.temporary_path.c_str());
-    SetIoResult(code);
-  }
+void MarkOpen(TextFile& file, TextFile::Mode mode, DeviceKind device, int fd) {
   MarkClosed(file);
+  file.mode = mode;
+  file.device = device;
+  file.fd = fd;
 }
 
-void AbandonReplacement(TextFile& file) {
-  if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
-  if (file.temporary_path.empty()) return CloseFile(file);
-  // The contents are being thrown away, so a failing close does not matter.
-  close(file.fd);
-  unlink(file.temporary_path.c_str());
-  MarkClosed(file);
+// Opening an open file closes it first, as DOS did.
+void CloseIfOpen(TextFile& file) {
+  if (file.mode != TextFile::Mode::kClosed) CloseFile(file);
 }
+
+// The host path for the file's name; false (code left) when it has none.
+bool FileHostPath(const TextFile& file, std::string& path) {
+  int code = 0;
+  path = HostPath(file.Name.view(), &code);
+  SetIoResult(code);
+  return code == 0;
+}
+
+// Hands the buffered output to the host; false when that failed (the bytes are dropped).
+bool WriteBuffer(TextFile& file) {
+  bool written = file.buffer.empty() || WriteAll(file.fd, file.buffer);
+  file.buffer.clear();
+  return written;
+}
+

@@ -1,4 +1,5 @@
 // The PC key stream from terminal bytes and ncurses key codes.
+#include "ascii.h"
 #include "key_decoder.h"
 
 #include <curses.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int kEsc = 27, kCtrlC = 3, kBackspace = 8, kDel = 127;
+using ascii::kBackspace, ascii::kCtrlC, ascii::kDelete, ascii::kEscape;
 
 // An ncurses key, its PC scan code, and the scan code with Alt held (0: none).
 struct CursesKey {
@@ -55,7 +56,7 @@ struct AltKey {
 };
 constexpr AltKey kAltPunctuation[] = {
     {'-', 130}, {'=', 131}, {'[', 26}, {']', 27}, {';', 39}, {'\'', 40}, {'`', 41},
-    {'\\', 43}, {',', 51}, {'.', 52}, {'/', 53}, {'\r', 28}, {'\t', 165}, {kDel, 14}, {kBackspace, 14},
+    {'\\', 43}, {',', 51}, {'.', 52}, {'/', 53}, {'\r', 28}, {'\t', 165}, {kDelete, 14}, {kBackspace, 14},
 };
 
 // Keys with modifiers that terminfo names by the xterm convention: 3 is
@@ -79,30 +80,10 @@ const CursesKey* FindCursesKey(int code) {
 }
 
 bool IsBackspace(const KeyDecoder& decoder, int code) {
-  return code == kDel || code == kBackspace || code == decoder.options.erase_character;
+  return code == kDelete || code == kBackspace || code == decoder.options.erase_character;
 }
 
 void ResetUtf8(KeyDecoder& decoder) { decoder.utf8_have = decoder.utf8_need = 0; }
-
-// The length of a UTF-8 character from its first byte; 0 for a byte that cannot start one.
-int Utf8Length(int lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// The code point of a complete UTF-8 character; -1 for an overlong form, a
-// surrogate or a value past U+10FFFF.
-long Utf8CodePoint(const KeyDecoder& decoder) {
-  constexpr long kLeadMasks[] = {0, 0, 0x1F, 0x0F, 0x07};
-  constexpr long kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  const int length = decoder.utf8_need;
-  long cp = decoder.utf8[0] & kLeadMasks[length];
-  for (int i = 1; i < length; ++i) cp = (cp << 6) | (decoder.utf8[i] & 0x3F);
-  if (cp < kSmallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return -1;
-  return cp;
-}
 
 void FeedUtf8(KeyDecoder& decoder, int byte, DecodedKeys& out);
 
@@ -110,7 +91,7 @@ void FeedUtf8(KeyDecoder& decoder, int byte, DecodedKeys& out);
 void FeedPlainByte(KeyDecoder& decoder, int byte, DecodedKeys& out) {
   if (byte == kCtrlC) {
     out.Add(KeyStroke::Break());
-  } else if (byte == kEsc) {
+  } else if (byte == kEscape) {
     decoder.escape_pending = true;
   } else if (IsBackspace(decoder, byte)) {
     out.Add(KeyStroke::Char(kBackspace));
@@ -132,14 +113,17 @@ void FeedUtf8(KeyDecoder& decoder, int byte, DecodedKeys& out) {
       FeedPlainByte(decoder, byte, out);
       return;
     }
-    decoder.utf8_need = Utf8Length(byte);
+    decoder.utf8_need = Utf8SequenceLength(static_cast<std::uint8_t>(byte));
     if (decoder.utf8_need == 0) return;  // a stray byte is dropped
   }
   decoder.utf8[decoder.utf8_have++] = static_cast<std::uint8_t>(byte);
   if (decoder.utf8_have < decoder.utf8_need) return;
-  const long cp = Utf8CodePoint(decoder);
+  char32_t code_point = 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(decoder.utf8.data()),
+                               static_cast<std::size_t>(decoder.utf8_have));
+  const bool valid = DecodeUtf8(bytes, 0, code_point) == decoder.utf8_have;
   ResetUtf8(decoder);
-  const int code = cp < 0 ? -1 : Cp437FromUnicode(static_cast<char32_t>(cp));
+  const int code = valid ? Cp437FromUnicode(code_point) : -1;
   if (code >= 0) out.Add(KeyStroke::Char(static_cast<std::uint8_t>(code)));
 }
 
@@ -150,7 +134,7 @@ void FeedCursesKey(int code, bool alt, DecodedKeys& out) {
     out.Add(KeyStroke::Extended(key->alt_scan));
     return;
   }
-  if (alt) out.Add(KeyStroke::Char(kEsc));
+  if (alt) out.Add(KeyStroke::Char(kEscape));
   out.Add(KeyStroke::Extended(key->scan));
 }
 
@@ -178,7 +162,7 @@ DecodedKeys FeedAfterEscape(KeyDecoder& decoder, int code) {
     return out;
   }
   // Not an Alt key: the Esc stands alone and the key is read for itself.
-  out.Add(KeyStroke::Char(kEsc));
+  out.Add(KeyStroke::Char(kEscape));
   FeedPlainByte(decoder, code, out);
   return out;
 }
@@ -203,8 +187,8 @@ DecodedKeys FeedKey(KeyDecoder& decoder, int code, int gap_ms) {
   if (decoder.escape_pending && gap_ms > decoder.options.alt_window_ms) out = FlushKeys(decoder);
   if (decoder.utf8_need != 0 && gap_ms > decoder.options.utf8_window_ms) ResetUtf8(decoder);
   if (decoder.escape_pending) {
-    if (code == kEsc) {
-      out.Add(KeyStroke::Char(kEsc));  // Esc Esc: the first stands alone, the second waits
+    if (code == kEscape) {
+      out.Add(KeyStroke::Char(kEscape));  // Esc Esc: the first stands alone, the second waits
       return out;
     }
     const DecodedKeys after = FeedAfterEscape(decoder, code);
@@ -237,7 +221,7 @@ DecodedKeys FlushKeys(KeyDecoder& decoder) {
   ResetUtf8(decoder);
   if (decoder.escape_pending) {
     decoder.escape_pending = false;
-    out.Add(KeyStroke::Char(kEsc));
+    out.Add(KeyStroke::Char(kEscape));
   }
   return out;
 }
@@ -246,16 +230,4 @@ int PendingWaitMs(const KeyDecoder& decoder) {
   if (decoder.escape_pending) return decoder.options.alt_window_ms;
   if (decoder.utf8_need != 0) return decoder.options.utf8_window_ms;
   return -1;
-}
-
-std::vector<KeyStroke> DecodeKeys(std::span<const TimedInput> input, KeyDecoderOptions options) {
-  KeyDecoder decoder;
-  decoder.options = options;
-  std::vector<KeyStroke> keys;
-  auto append = [&keys](const DecodedKeys& decoded) {
-    keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.begin() + decoded.count);
-  };
-  for (const TimedInput& item : input) append(FeedKey(decoder, item.code, item.gap_ms));
-  append(FlushKeys(decoder));
-  return keys;
 }

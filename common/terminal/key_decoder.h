@@ -42,11 +42,6 @@ struct DecodedKeys {
   friend bool operator==(const DecodedKeys&, const DecodedKeys&) = default;
 };
 
-struct TimedInput {
-  int code;        // a byte 0-255 or an ncurses key code (KEY_F(1), KEY_UP, ...)
-  int gap_ms = 0;  // time since the previous input
-};
-
 // key_decoder.cpp
 DecodedKeys FeedKey(KeyDecoder& decoder, int code, int gap_ms);
 // A key that ncurses knows only by its terminfo name (codes past KEY_MAX,
@@ -58,7 +53,5 @@ DecodedKeys FlushKeys(KeyDecoder& decoder);
 // How long to wait for more input before FlushKeys; -1 when nothing is
 // pending (wait for as long as it takes).
 int PendingWaitMs(const KeyDecoder& decoder);
-// A whole input sequence, flushed at its end.
-std::vector<KeyStroke> DecodeKeys(std::span<const TimedInput> input, KeyDecoderOptions options = {});
 // The PC scan code of Alt with the key (a letter, a digit, punctuation), or 0.
 std::uint8_t AltScanCode(int character);

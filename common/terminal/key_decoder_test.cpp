@@ -4,12 +4,31 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
 using K = KeyStroke;
+
+struct TimedInput {
+  int code;        // a byte 0-255 or an ncurses key code (KEY_F(1), KEY_UP, ...)
+  int gap_ms = 0;  // time since the previous input
+};
+
+// A whole input sequence, flushed at its end.
+std::vector<KeyStroke> DecodeKeys(std::span<const TimedInput> input, KeyDecoderOptions options = {}) {
+  KeyDecoder decoder;
+  decoder.options = options;
+  std::vector<KeyStroke> keys;
+  auto append = [&keys](const DecodedKeys& decoded) {
+    keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.begin() + decoded.count);
+  };
+  for (const TimedInput& item : input) append(FeedKey(decoder, item.code, item.gap_ms));
+  append(FlushKeys(decoder));
+  return keys;
+}
 
 struct Case {
   const char* name;

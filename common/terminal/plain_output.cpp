@@ -2,21 +2,12 @@
 // lines on standard output.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "ascii.h"
 #include "code_page.h"
+#include "host_io.h"
 #include "terminal_internal.h"
-
-void WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = write(fd, data.data(), data.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere left to write to
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 void AppendPlainText(std::string& out, std::string_view bytes, bool utf8, bool& carriage_return_pending) {
   for (const char byte : bytes) {
@@ -46,7 +37,7 @@ void TerminalDisplay::WritePlain(std::string_view bytes) {
   // Whole lines go out at once; a line under way waits for its end or a flush.
   if (plain_.find('\n') != std::string::npos) {
     const std::size_t end = plain_.rfind('\n') + 1;
-    WriteAll(settings_.output_fd, std::string_view(plain_).substr(0, end));
+    WriteEveryByte(settings_.output_fd, std::string_view(plain_).substr(0, end));
     plain_.erase(0, end);
   }
 }
@@ -57,7 +48,7 @@ void TerminalDisplay::FlushPlain() {
     plain_ += static_cast<char>(ascii::kCarriageReturn);
   }
   std::fflush(stdout);
-  WriteAll(settings_.output_fd, plain_);
+  WriteEveryByte(settings_.output_fd, plain_);
   plain_.clear();
 }
 

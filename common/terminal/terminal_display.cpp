@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "code_page.h"
+#include "host_io.h"
 #include "terminal_internal.h"
 
 #undef lines  // term.h names every capability as a macro
@@ -114,7 +115,7 @@ void TerminalDisplay::GiveBackScreen() {
   std::fflush(stdout);
   // Without an alternate screen, endwin leaves the program's screen with the
   // cursor on its last row, where the closing lines would mix with it.
-  if (Capability("rmcup").empty()) WriteAll(settings_.output_fd, Capability("clear"));
+  if (Capability("rmcup").empty()) WriteEveryByte(settings_.output_fd, Capability("clear"));
   owns_screen_ = false;
   terminal_restore.active = 0;
 }

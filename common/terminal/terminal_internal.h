@@ -20,7 +20,3 @@ std::string LeaveScreenSequence();
 // terminal_restore.cpp
 // Records what a signal handler sends to give the terminal back.
 void PrepareRestore(const TerminalSettings& settings);
-
-// plain_output.cpp
-// Writes every byte, retrying after signals; gives up where nothing can be written.
-void WriteAll(int fd, std::string_view data);

@@ -1,6 +1,8 @@
 // The code-page-437 glyph table, its reverse and the non-UTF-8 look-alikes.
 #include "code_page.h"
 
+#include <string_view>
+
 #include <algorithm>
 #include <utility>
 
@@ -96,3 +98,44 @@ std::string GlyphUtf8(std::uint8_t code) {
 }
 
 GlyphFallback FallbackFor(std::uint8_t code) { return kFallbacks[code]; }
+
+int Utf8SequenceLength(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+int DecodeUtf8(std::string_view text, std::size_t pos, char32_t& code_point) {
+  auto lead = static_cast<std::uint8_t>(text[pos]);
+  int length = Utf8SequenceLength(lead);
+  if (length == 0 || pos + static_cast<std::size_t>(length) > text.size()) return 0;
+  code_point = lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    auto next = static_cast<std::uint8_t>(text[pos + static_cast<std::size_t>(i)]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  bool overlong = (length == 3 && code_point < 0x800) || (length == 4 && code_point < 0x10000);
+  bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+  return overlong || surrogate || code_point > 0x10FFFF ? 0 : length;
+}
+
+std::string ScreenTextFromHost(std::string_view text) {
+  std::string shown;
+  for (std::size_t pos = 0; pos < text.size();) {
+    auto byte = static_cast<std::uint8_t>(text[pos]);
+    int shown_byte = byte;
+    int length = 1;
+    if (byte >= 0x80) {
+      char32_t code_point = 0;
+      length = DecodeUtf8(text, pos, code_point);
+      shown_byte = length == 0 ? -1 : Cp437FromUnicode(code_point);
+      if (length == 0) length = 1;
+    }
+    bool printable = shown_byte >= 32 && shown_byte != 127;
+    shown.push_back(printable ? static_cast<char>(shown_byte) : '?');
+    pos += static_cast<std::size_t>(length);
+  }
+  return shown;
+}

@@ -1,10 +1,12 @@
-// The 256 code-page-437 glyphs as Unicode, the way back from typed Unicode to
-// code-page bytes, and the look-alikes for terminals without UTF-8.
+// Code page 437 and UTF-8: the 256 glyphs as Unicode, the way back from
+// Unicode to code-page bytes, UTF-8 decoding, and the look-alikes for
+// terminals without UTF-8.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // What a PC text screen shows for each byte: 0 as a blank, 1-31 and 127 as
 // the PC's graphic glyphs (never as control characters).
@@ -60,3 +62,14 @@ void AppendUtf8(std::string& out, char32_t code_point);
 // The glyph of the byte, encoded as UTF-8.
 std::string GlyphUtf8(std::uint8_t code);
 GlyphFallback FallbackFor(std::uint8_t code);
+// The length of the UTF-8 sequence a lead byte starts, or 0 when it starts none.
+int Utf8SequenceLength(std::uint8_t lead);
+// Decodes the character at text[pos]: its length in bytes, or 0 when the bytes
+// there are no complete, well-formed UTF-8 (overlong forms and surrogates
+// included), and its code point.
+int DecodeUtf8(std::string_view text, std::size_t pos, char32_t& code_point);
+// A host text (UTF-8, as Linux names are) as the screen can show it: each
+// character as its code-page byte, and "?" for each character code page 437
+// lacks, each malformed byte and each control character, which the console
+// would act on (line feed, BEL, backspace).
+std::string ScreenTextFromHost(std::string_view text);
