@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "cfgedit.h"
+#include "code_page.h"
 #include "console.h"
 #include "dos.h"
-#include "code_page.h"
 #include "popup.h"
 
 namespace {

@@ -42,4 +42,3 @@ void FreeLogBuffers() {
   StreamBuffer().swap(log_state.RemoteStream);
   log_state.RemoteLength = 0;
 }
-

@@ -21,7 +21,8 @@ PlainDecoding PlainDecode(const std::string& log) {
 // Random logs rich in editing characters on both sides, and in long runs of
 // one side, so that every path of the block-wise code is taken.
 std::string RandomLog(std::mt19937& random, std::size_t length) {
-  constexpr std::uint8_t kLikely[] = {8, 13, 16, 10, 'a', 'z', 128 + 8, 128 + 13, 128 + 16, 128 + 'Q'};
+  constexpr std::uint8_t kLikely[] = {8,   13,      16,       10,       'a',
+                                      'z', 128 + 8, 128 + 13, 128 + 16, 128 + 'Q'};
   std::uniform_int_distribution<int> any_byte(0, 255), pick(0, 19), run(1, 40);
   std::string log;
   while (log.size() < length) {
@@ -46,7 +47,8 @@ TEST_F(LogDecodingTest, MatchesTheByteAtATimeAlgorithmOnRandomLogs) {
   std::mt19937 random(1988);
   std::vector<std::size_t> lengths;
   for (std::size_t length = 0; length <= 100; ++length) lengths.push_back(length);
-  for (std::size_t length : {1000u, 4095u, 65535u, 65536u, 65537u, 200000u}) lengths.push_back(length);
+  for (std::size_t length : {1000u, 4095u, 65535u, 65536u, 65537u, 200000u})
+    lengths.push_back(length);
   for (std::size_t length : lengths) {
     SCOPED_TRACE(length);
     const std::string log = RandomLog(random, length);

@@ -1,13 +1,14 @@
 // LogPrinterMain: the whole run of logprint, from opening the log to the
 // completion message.
+#include <sys/stat.h>
+
 #include <new>
 #include <stdexcept>
-#include <sys/stat.h>
 
 #include "console.h"
 #include "io_error.h"
-#include "program_stop.h"
 #include "logprint.h"
+#include "program_stop.h"
 
 namespace {
 

@@ -183,8 +183,8 @@ TEST_F(LogPrinterMainTest, RunningOutOfMemoryStopsWithError203) {
   std::filesystem::path log = directory_ / "DOODLIX.LOG";
   WriteWholeFile(log, "");
   std::filesystem::resize_file(log, std::uintmax_t{64} << 30);
-  EXPECT_EXIT(RunWithMemoryLimit(rlim_t{1} << 30),
-              testing::ExitedWithCode(dos_code::kOutOfMemory), "");
+  EXPECT_EXIT(RunWithMemoryLimit(rlim_t{1} << 30), testing::ExitedWithCode(dos_code::kOutOfMemory),
+              "");
 #endif
 }
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <string>
 
-#include "program_stop.h"
 #include "logprint.h"
+#include "program_stop.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ void PrintStreamLines(const StreamBuffer& stream, std::size_t length) {
   const char* bytes = reinterpret_cast<const char*>(stream.data());
   if (OutputIsDevice()) {
     for (std::size_t start = 0; start < count; start += kPrintedLineWidth) {
-      log_state.LineBuffer = std::string_view(bytes + start, std::min(kPrintedLineWidth, count - start));
+      log_state.LineBuffer =
+          std::string_view(bytes + start, std::min(kPrintedLineWidth, count - start));
       PrintLineToDevice(log_state.LineBuffer.view());
     }
     return;

@@ -5,7 +5,8 @@ namespace {
 
 constexpr std::string_view kMorningHeader =
     "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n";
-constexpr std::string_view kLocalTitleRows = "                                   L O C A L\r\n\r\r\n\n\r\n";
+constexpr std::string_view kLocalTitleRows =
+    "                                   L O C A L\r\n\r\r\n\n\r\n";
 constexpr std::string_view kRemoteTitleRows =
     "                                   R E M O T E\r\n\r\r\n\n\r\n";
 // What follows every printed line of a stream.
@@ -85,9 +86,9 @@ TEST_F(LogPrintoutTest, CountsTheLineEndsFromCleaningInThePieces) {
   EXPECT_EQ(LocalSectionOf(line78 + "\r"), expected_one);
 
   std::string line79(79, 'b');
-  std::string expected_split = std::string(kMorningHeader) + std::string(kLocalTitleRows) +
-                               line79 + "\r" + std::string(kAfterLine) + "\n" +
-                               std::string(kAfterLine) + std::string(kFormFeedRow);
+  std::string expected_split = std::string(kMorningHeader) + std::string(kLocalTitleRows) + line79 +
+                               "\r" + std::string(kAfterLine) + "\n" + std::string(kAfterLine) +
+                               std::string(kFormFeedRow);
   EXPECT_EQ(LocalSectionOf(line79 + "\r"), expected_split);
 }
 

@@ -19,8 +19,8 @@
 #include "headless_display.h"
 #include "host_files.h"
 #include "logprint.h"
-#include "program_stop.h"
 #include "program_state.h"
+#include "program_stop.h"
 #include "scratch_directory.h"
 
 // A calendar time, read in UTC (the fixture sets TZ so local time is UTC).

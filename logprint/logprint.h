@@ -34,7 +34,9 @@ struct UninitialisedAllocator {
   UninitialisedAllocator() = default;
   template <class U>
   UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-  T* allocate(std::size_t count) { return static_cast<T*>(AllocateStreamMemory(count * sizeof(T))); }
+  T* allocate(std::size_t count) {
+    return static_cast<T*>(AllocateStreamMemory(count * sizeof(T)));
+  }
   void deallocate(T* block, std::size_t) noexcept { FreeStreamMemory(block); }
   template <class U>
   void construct(U* place) noexcept {

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "program.h"
 #include "logprint.h"
+#include "program.h"
 
 namespace {
 

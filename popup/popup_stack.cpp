@@ -1,10 +1,9 @@
 // The pop-up window stack: each level saves the whole screen when it opens
 // and puts it back when it closes.
-#include "popup.h"
-
 #include <algorithm>
 
 #include "console.h"
+#include "popup.h"
 
 PopupState popups;
 
@@ -56,9 +55,10 @@ void OpenPopup(int left, int top, int right, int bottom, int text_colour, int ba
   if (popups.PopupLevel == kMaxPopupLevel) return;
 
   PopupLevelRecord& record = popups.Records[++popups.PopupLevel];
-  record = PopupLevelRecord{static_cast<std::int16_t>(left),       static_cast<std::int16_t>(top),
-                            static_cast<std::int16_t>(right),      static_cast<std::int16_t>(bottom),
-                            static_cast<std::int16_t>(text_colour), static_cast<std::int16_t>(background)};
+  record = PopupLevelRecord{
+      static_cast<std::int16_t>(left),        static_cast<std::int16_t>(top),
+      static_cast<std::int16_t>(right),       static_cast<std::int16_t>(bottom),
+      static_cast<std::int16_t>(text_colour), static_cast<std::int16_t>(background)};
   popups.PopupTextColour = record.TextColour;
   popups.PopupBackground = record.Background;
   popups.PopupSaveAreas[popups.PopupLevel] = console.ScreenBuffer;

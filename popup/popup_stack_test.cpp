@@ -1,10 +1,9 @@
 // The pop-up stack: clamping, frames, nesting and giving the screen back.
-#include "popup.h"
-
 #include <gtest/gtest.h>
 
 #include "console.h"
 #include "headless_display.h"
+#include "popup.h"
 #include "program_state.h"
 #include "screen_rows.h"
 

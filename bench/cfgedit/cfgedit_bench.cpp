@@ -79,12 +79,14 @@ int main(int argc, char** argv) {
   const double median = Median(first_ms);
   const double share = last.first_frame.bytes == 0
                            ? 0.0
-                           : 100.0 * static_cast<double>(last.down.bytes) / static_cast<double>(last.first_frame.bytes);
+                           : 100.0 * static_cast<double>(last.down.bytes) /
+                                 static_cast<double>(last.first_frame.bytes);
   std::printf("cfgedit in an 80 x 25 pseudo-terminal, TERM=%s, %d runs\n", term, runs);
   std::printf("%-28s %8.2f ms median (goal: under %.0f ms) %s\n", "start-up to first frame", median,
               kFirstFrameGoalMs, median < kFirstFrameGoalMs ? "ok" : "SLOW");
   std::printf("%-28s %8zu bytes\n", "first frame (full paint)", last.first_frame.bytes);
-  std::printf("%-28s %8zu bytes (%.1f%% of a full paint)\n", "one Down keystroke", last.down.bytes, share);
+  std::printf("%-28s %8zu bytes (%.1f%% of a full paint)\n", "one Down keystroke", last.down.bytes,
+              share);
   if (!all_clean) std::printf("the editor did not end with exit status 0 in every run\n");
   return all_clean ? 0 : 1;
 }

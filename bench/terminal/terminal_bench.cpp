@@ -14,7 +14,9 @@ using bench::Burst;
 // Output counts as finished once the terminal has been quiet this long.
 constexpr int kQuietMs = 60;
 
-Burst SendKey(int master, char key) { return bench::Send(master, std::string_view(&key, 1), kQuietMs); }
+Burst SendKey(int master, char key) {
+  return bench::Send(master, std::string_view(&key, 1), kQuietMs);
+}
 
 void Report(const char* what, const Burst& burst) {
   std::printf("%-34s %7zu bytes  %7.2f ms after the key\n", what, burst.bytes, burst.last_ms);
@@ -38,17 +40,19 @@ Measurements Measure(int master, double started) {
 
 void PrintReport(const char* term, const Measurements& m) {
   std::printf("console_demo in an 80 x 25 pseudo-terminal, TERM=%s\n", term);
-  std::printf("%-34s %7zu bytes  %7.2f ms from the start (goal: under 20 ms)\n", "first frame", m.first.bytes,
-              m.first.last_ms);
+  std::printf("%-34s %7zu bytes  %7.2f ms from the start (goal: under 20 ms)\n", "first frame",
+              m.first.bytes, m.first.last_ms);
   Report("a key: two status fields change", m.status);
   Report("a key: status and one whole line", m.line);
   Report("a key: full repaint", m.repaint);
-  std::printf("%-34s %7zu bytes  %7.2f ms after the key (goal: under 50 ms)\n", "a lone Esc", m.escape.bytes,
-              m.escape.last_ms);
+  std::printf("%-34s %7zu bytes  %7.2f ms after the key (goal: under 50 ms)\n", "a lone Esc",
+              m.escape.bytes, m.escape.last_ms);
   const long one_line = static_cast<long>(m.line.bytes) - static_cast<long>(m.status.bytes);
-  std::printf("one line costs about %ld bytes; a repaint %zu (%.1f%% of it)\n", one_line, m.repaint.bytes,
-              m.repaint.bytes == 0 ? 0.0
-                                   : 100.0 * static_cast<double>(one_line) / static_cast<double>(m.repaint.bytes));
+  std::printf("one line costs about %ld bytes; a repaint %zu (%.1f%% of it)\n", one_line,
+              m.repaint.bytes,
+              m.repaint.bytes == 0
+                  ? 0.0
+                  : 100.0 * static_cast<double>(one_line) / static_cast<double>(m.repaint.bytes));
 }
 
 }  // namespace

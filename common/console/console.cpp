@@ -1,10 +1,10 @@
 // The console operations over the cell buffer, with the PC's semantics.
-#include "ascii.h"
 #include "console.h"
 
 #include <algorithm>
 #include <string>
 
+#include "ascii.h"
 #include "program_stop.h"
 
 ConsoleState console;
@@ -145,7 +145,8 @@ int CursorRow() { return console.CursorY - console.WindowTop + 1; }
 
 void SetTextColour(int colour) {
   CheckBreak();
-  console.TextAttribute = static_cast<std::uint8_t>((console.TextAttribute & 0x70) | (colour & 0x0F));
+  console.TextAttribute =
+      static_cast<std::uint8_t>((console.TextAttribute & 0x70) | (colour & 0x0F));
 }
 
 void SetBackground(int colour) {
@@ -162,7 +163,9 @@ void WriteText(std::string_view text, int width) {
 
 void WriteText(char c, int width) { WriteText(std::string_view(&c, 1), width); }
 
-void WriteText(long number, int width) { WriteText(std::string_view(std::to_string(number)), width); }
+void WriteText(long number, int width) {
+  WriteText(std::string_view(std::to_string(number)), width);
+}
 
 void WriteLine(std::string_view text, int width) {
   WriteText(text, width);

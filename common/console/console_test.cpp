@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"line_feed_scrolls", 1, 1, 4, 2, "a\r\nb\r\nc", 2, 2, {"b   ", "c   "}},
         WriteCase{"backspace_steps_back", 1, 1, 5, 1, "abc\bX", 4, 1, {"abX  "}},
         WriteCase{"backspace_stops_at_left", 2, 1, 6, 1, "\b\bab\b\b\bX", 2, 1, {"Xb   "}},
-        WriteCase{"other_controls_are_glyphs", 1, 1, 4, 1, "\x01\x1a\x1b", 4, 1, {"\x01\x1a\x1b "}}),
+        WriteCase{
+            "other_controls_are_glyphs", 1, 1, 4, 1, "\x01\x1a\x1b", 4, 1, {"\x01\x1a\x1b "}}),
     [](const ::testing::TestParamInfo<WriteCase>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -104,14 +105,15 @@ struct WindowCase {
 
 TEST_F(ConsoleTest, InvalidWindowsAreIgnored) {
   const WindowCase cases[] = {
-      {1, 1, 80, 25, true}, {5, 5, 5, 5, true},   {0, 1, 10, 10, false}, {1, 0, 10, 10, false},
+      {1, 1, 80, 25, true},  {5, 5, 5, 5, true},    {0, 1, 10, 10, false}, {1, 0, 10, 10, false},
       {1, 1, 81, 10, false}, {1, 1, 10, 26, false}, {10, 1, 9, 10, false}, {1, 10, 10, 9, false},
   };
   for (const WindowCase& c : cases) {
     SetWindow(3, 3, 30, 10);
     SetWindow(c.x1, c.y1, c.x2, c.y2);
     int expected_left = c.accepted ? c.x1 : 3;
-    EXPECT_EQ(console.WindowLeft, expected_left) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
+    EXPECT_EQ(console.WindowLeft, expected_left)
+        << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
     EXPECT_EQ(console.CursorX, expected_left);
   }
 }

@@ -14,7 +14,8 @@
 #include "screen.h"
 
 struct ScriptExhausted : std::runtime_error {
-  ScriptExhausted() : std::runtime_error("the key script ran out: the program waited for one more key") {}
+  ScriptExhausted()
+      : std::runtime_error("the key script ran out: the program waited for one more key") {}
 };
 
 class HeadlessDisplay : public Display {
@@ -30,8 +31,14 @@ class HeadlessDisplay : public Display {
   KeyStroke ReadKey() override;
   void Ring() override { ++rings; }
   void Sleep(int milliseconds) override { pauses.push_back(milliseconds); }
-  void TakeScreen() override { owns_screen_ = true; ++screen_takes; }
-  void GiveBackScreen() override { owns_screen_ = false; ++screen_gives; }
+  void TakeScreen() override {
+    owns_screen_ = true;
+    ++screen_takes;
+  }
+  void GiveBackScreen() override {
+    owns_screen_ = false;
+    ++screen_gives;
+  }
   bool OwnsScreen() const override { return owns_screen_; }
   void WritePlain(std::string_view bytes) override { plain_output.append(bytes); }
 

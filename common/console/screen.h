@@ -12,7 +12,9 @@ inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;
 using ScreenImage = std::array<std::uint8_t, kScreenBytes>;
 
 // Byte offset of the character of cell (column, row), both 1-based.
-constexpr int CellOffset(int column, int row) { return ((row - 1) * kScreenColumns + (column - 1)) * 2; }
+constexpr int CellOffset(int column, int row) {
+  return ((row - 1) * kScreenColumns + (column - 1)) * 2;
+}
 
 // An attribute is foreground + 16 x background (+128 for blink).
 constexpr std::uint8_t Attribute(int foreground, int background) {
@@ -20,6 +22,20 @@ constexpr std::uint8_t Attribute(int foreground, int background) {
 }
 
 enum PcColour : int {
-  kBlack = 0, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGrey,
-  kDarkGrey, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kWhite
+  kBlack = 0,
+  kBlue,
+  kGreen,
+  kCyan,
+  kRed,
+  kMagenta,
+  kBrown,
+  kLightGrey,
+  kDarkGrey,
+  kLightBlue,
+  kLightGreen,
+  kLightCyan,
+  kLightRed,
+  kLightMagenta,
+  kYellow,
+  kWhite
 };

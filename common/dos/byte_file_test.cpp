@@ -1,12 +1,11 @@
 // Byte files: every byte in order, the codes of real failures, and the last-write time stamp.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "dos.h"
 #include "dos_test_support.h"
@@ -90,7 +89,10 @@ TEST_F(ByteFileTest, FailedOpensGiveTheDosCodes) {
     int code;
   };
   const Case cases[] = {
-      {"DOODLIX.LOG", 2}, {"nodir\\DOODLIX.LOG", 3}, {"dir", 5}, {"E:DOODLIX.LOG", 15},
+      {"DOODLIX.LOG", 2},
+      {"nodir\\DOODLIX.LOG", 3},
+      {"dir", 5},
+      {"E:DOODLIX.LOG", 15},
   };
   for (const Case& c : cases) {
     AssignFile(file, c.name);

@@ -1,10 +1,9 @@
 // The current directory: reading it and changing it with DOS-style paths.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "dos.h"
 #include "dos_test_support.h"

@@ -1,4 +1,5 @@
 // The directory search on a scratch directory: wildcards, what is listed, order and codes.
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -6,8 +7,6 @@
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dos.h"
 #include "dos_test_support.h"

@@ -7,20 +7,21 @@
 // not exist as spelled is looked up case-insensitively in its directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 #include "bounded_string.h"
 
 // DOS result codes the services give.
 namespace dos_code {
-inline constexpr int kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4,
-                     kAccessDenied = 5, kInvalidHandle = 6, kInvalidDrive = 15, kNoMoreFiles = 18,
+inline constexpr int kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4, kAccessDenied = 5,
+                     kInvalidHandle = 6, kInvalidDrive = 15, kNoMoreFiles = 18,
                      kDiskReadError = 100, kDiskWriteError = 101, kFileNotAssigned = 102,
                      kFileNotOpen = 103, kNotOpenForInput = 104, kNotOpenForOutput = 105,
                      kOutOfMemory = 203;
@@ -156,7 +157,7 @@ std::uint32_t PackTimeStamp(const DateTime& time);
 // directory_search.cpp
 // The 128-byte DOS search area, as far as callers use it: the entry name.
 struct SearchArea {
-  std::string Name;  // the entry found by the last successful step
+  std::string Name;                  // the entry found by the last successful step
   std::vector<std::string> matches;  // the whole search, in name order
   std::size_t next = 0;
 };

@@ -1,7 +1,7 @@
 // DOS names on the host: separators, drives, letter case, devices and wildcards.
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "dos.h"
 #include "dos_test_support.h"
@@ -14,12 +14,23 @@ TEST(DeviceNameTest, KnowsTheDevicesInAnyCase) {
     DeviceKind kind;
   };
   const Case cases[] = {
-      {"CON", DeviceKind::kConsole},  {"con", DeviceKind::kConsole}, {"-", DeviceKind::kConsole},
-      {"NUL", DeviceKind::kNull},     {"nul:", DeviceKind::kNull},   {"LPT1", DeviceKind::kPrinter},
-      {"lpt2", DeviceKind::kPrinter}, {"Lpt3:", DeviceKind::kPrinter}, {"PRN", DeviceKind::kPrinter},
-      {"LPT4", DeviceKind::kNone},    {"CON.TXT", DeviceKind::kNone}, {"CONX", DeviceKind::kNone},
-      {"", DeviceKind::kNone},        {":", DeviceKind::kNone},       {"--", DeviceKind::kNone},
-      {"dir/NUL", DeviceKind::kNone}, {std::string_view("NUL\0x", 5), DeviceKind::kNull},
+      {"CON", DeviceKind::kConsole},
+      {"con", DeviceKind::kConsole},
+      {"-", DeviceKind::kConsole},
+      {"NUL", DeviceKind::kNull},
+      {"nul:", DeviceKind::kNull},
+      {"LPT1", DeviceKind::kPrinter},
+      {"lpt2", DeviceKind::kPrinter},
+      {"Lpt3:", DeviceKind::kPrinter},
+      {"PRN", DeviceKind::kPrinter},
+      {"LPT4", DeviceKind::kNone},
+      {"CON.TXT", DeviceKind::kNone},
+      {"CONX", DeviceKind::kNone},
+      {"", DeviceKind::kNone},
+      {":", DeviceKind::kNone},
+      {"--", DeviceKind::kNone},
+      {"dir/NUL", DeviceKind::kNone},
+      {std::string_view("NUL\0x", 5), DeviceKind::kNull},
   };
   for (const Case& c : cases) EXPECT_EQ(DeviceFromName(c.name), c.kind) << c.name;
 }
@@ -30,13 +41,27 @@ TEST(MatchesPatternTest, DosWildcardsWithoutCase) {
     bool matches;
   };
   const Case cases[] = {
-      {"*.*", "README", true},       {"*.*", "a.cfg", true},         {"*.*", ".x", true},
-      {"*.CFG", "test.cfg", true},   {"*.cfg", "TEST.CFG", true},    {"*.CFG", "test.cfgx", false},
-      {"*.CFG", "cfg", false},       {"*.CFG", "a.b.cfg", true},     {"T?ST.CFG", "test.cfg", true},
-      {"T?ST.CFG", "tst.cfg", false}, {"?", "a", true},              {"?", "", false},
-      {"*", "anything.at.all", true}, {"*", "", true},               {"TEST.*", "test", true},
-      {"TEST.*", "test.cfg", true},  {"TEST.*", "testx", false},     {"a*b*c", "aXbYc", true},
-      {"a*b*c", "aXbY", false},      {"PHONE.CFG", "phone.cfg", true}, {"PHONE.CFG", "phone.cf", false},
+      {"*.*", "README", true},
+      {"*.*", "a.cfg", true},
+      {"*.*", ".x", true},
+      {"*.CFG", "test.cfg", true},
+      {"*.cfg", "TEST.CFG", true},
+      {"*.CFG", "test.cfgx", false},
+      {"*.CFG", "cfg", false},
+      {"*.CFG", "a.b.cfg", true},
+      {"T?ST.CFG", "test.cfg", true},
+      {"T?ST.CFG", "tst.cfg", false},
+      {"?", "a", true},
+      {"?", "", false},
+      {"*", "anything.at.all", true},
+      {"*", "", true},
+      {"TEST.*", "test", true},
+      {"TEST.*", "test.cfg", true},
+      {"TEST.*", "testx", false},
+      {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbY", false},
+      {"PHONE.CFG", "phone.cfg", true},
+      {"PHONE.CFG", "phone.cf", false},
       {std::string_view("*.CFG\0", 6), "x.cfg", true},
   };
   for (const Case& c : cases) {
@@ -49,7 +74,7 @@ TEST(PathPartsTest, SplitsDirectoryAndLastPart) {
     std::string_view path, directory, last;
   };
   const Case cases[] = {
-      {"x", ".", "x"},     {"a/x", "a", "x"},  {"/x", "/", "x"},
+      {"x", ".", "x"},         {"a/x", "a", "x"},  {"/x", "/", "x"},
       {"/a/b/x", "/a/b", "x"}, {"a/x/", "a", "x"},
   };
   for (const Case& c : cases) {

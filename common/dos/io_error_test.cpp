@@ -1,11 +1,11 @@
 // The I/O error reporter's table and its variables.
-#include "program_state.h"
 #include "io_error.h"
 
 #include <gtest/gtest.h>
 
 #include "dos.h"
 #include "headless_display.h"
+#include "program_state.h"
 
 namespace {
 
@@ -17,13 +17,20 @@ class IoErrorTest : public ::testing::Test {
 
 TEST_F(IoErrorTest, DescribesEachCode) {
   const std::pair<int, std::string_view> cases[] = {
-      {2, "File not found."},        {3, "Path not found."},
-      {4, "Too many open files."},   {5, "File access denied."},
-      {6, "Invalid file handle."},   {100, "Disk read error."},
-      {101, "Disk write error."},    {102, "File not assigned."},
-      {103, "File not open."},       {104, "File not open for input."},
-      {105, "File not open for output."}, {150, "I/O Error 150"},
-      {18, "I/O Error 18"},          {15, "I/O Error 15"},
+      {2, "File not found."},
+      {3, "Path not found."},
+      {4, "Too many open files."},
+      {5, "File access denied."},
+      {6, "Invalid file handle."},
+      {100, "Disk read error."},
+      {101, "Disk write error."},
+      {102, "File not assigned."},
+      {103, "File not open."},
+      {104, "File not open for input."},
+      {105, "File not open for output."},
+      {150, "I/O Error 150"},
+      {18, "I/O Error 18"},
+      {15, "I/O Error 15"},
       {32767, "I/O Error 32767"},
   };
   for (auto [code, message] : cases) {

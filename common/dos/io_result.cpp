@@ -4,7 +4,6 @@
 
 DosState dos;
 
-
 int LastIoResult() {
   int code = dos.PendingIoResult;
   dos.PendingIoResult = 0;

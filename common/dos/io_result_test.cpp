@@ -1,7 +1,7 @@
 // The pending result code, the automatic stop and the host failures as DOS codes.
-#include <cerrno>
-
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include "dos.h"
 #include "dos_test_support.h"
@@ -41,9 +41,9 @@ TEST(IoResultTest, HostFailuresBecomeDosCodes) {
     int code;
   };
   const Case cases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},
-      {EPERM, 5},  {EROFS, 5},   {EISDIR, 5},       {EBADF, 6},  {ENOSPC, 101}, {EDQUOT, 101},
-      {EFBIG, 101}, {EBUSY, 5},
+      {ENOENT, 2},   {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4},
+      {EACCES, 5},   {EPERM, 5},    {EROFS, 5},        {EISDIR, 5}, {EBADF, 6},
+      {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101},      {EBUSY, 5},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosCodeFromErrno(c.error_number), c.code) << "errno " << c.error_number;

@@ -102,7 +102,8 @@ void OpenPrinter(TextFile& file) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
     SetIoResult(DosCodeFromErrno(errno));
-    ReportPrinterFailure(file.spooler_command, std::string("could not be started: ") + std::strerror(errno));
+    ReportPrinterFailure(file.spooler_command,
+                         std::string("could not be started: ") + std::strerror(errno));
     return;
   }
   pid_t pid = -1;
@@ -111,7 +112,8 @@ void OpenPrinter(TextFile& file) {
   if (result != 0) {
     close(ends[1]);
     SetIoResult(DosCodeFromErrno(result));
-    ReportPrinterFailure(file.spooler_command, std::string("could not be started: ") + std::strerror(result));
+    ReportPrinterFailure(file.spooler_command,
+                         std::string("could not be started: ") + std::strerror(result));
     return;
   }
   file.fd = ends[1];

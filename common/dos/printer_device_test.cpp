@@ -111,8 +111,10 @@ TEST_F(PrinterDeviceTest, AFailingCommandIsReportedAtTheClose) {
     EXPECT_EQ(result.open_code, 0);
     EXPECT_EQ(result.close_code, c.close_code);
     // The command's own complaint may come first; ours is the last line.
-    std::string last_line = result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);
-    EXPECT_NE(last_line.find(std::string("printer command \"") + c.command + "\""), std::string::npos)
+    std::string last_line =
+        result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);
+    EXPECT_NE(last_line.find(std::string("printer command \"") + c.command + "\""),
+              std::string::npos)
         << result.errors;
   }
 }

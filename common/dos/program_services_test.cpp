@@ -1,11 +1,11 @@
 // The command tail as words, and memory blocks.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dos.h"
 #include "program_stop.h"
@@ -37,7 +37,11 @@ TEST(ArgumentsTest, TheWordsOfTheCommandTail) {
       {{"cfgedit", "two words"}, {"two", "words"}},
       {{"cfgedit", "  padded\t"}, {"padded"}},
       {{"cfgedit", "", "x"}, {"x"}},
-      {{"cfgedit", "a\x01" "b\x1f" "c"}, {"a", "b", "c"}},
+      {{"cfgedit",
+        "a\x01"
+        "b\x1f"
+        "c"},
+       {"a", "b", "c"}},
       {{"cfgedit", "caf\xc3\xa9"}, {"caf\xc3\xa9"}},
   };
   for (const Case& c : cases) {

@@ -187,7 +187,9 @@ bool AtEndOfText(TextFile& file) {
 
 void WriteToFile(TextFile& file, std::string_view text, int width) { WriteItem(file, text, width); }
 
-void WriteToFile(TextFile& file, char c, int width) { WriteItem(file, std::string_view(&c, 1), width); }
+void WriteToFile(TextFile& file, char c, int width) {
+  WriteItem(file, std::string_view(&c, 1), width);
+}
 
 void WriteToFile(TextFile& file, long number, int width) {
   WriteItem(file, std::to_string(number), width);
@@ -255,4 +257,3 @@ bool WriteBuffer(TextFile& file) {
   file.buffer.clear();
   return written;
 }
-

@@ -1,5 +1,7 @@
-// Text files and devices on a scratch directory: DOS lines, exact bytes, codes from real failures, safe replacement.
+// Text files and devices on a scratch directory: DOS lines, exact bytes, codes from real failures,
+// safe replacement.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dos.h"
 #include "dos_test_support.h"
@@ -52,14 +52,20 @@ TEST_F(TextFileTest, ReadsLinesTheDosWay) {
       {"only one LF after the CR is skipped", "AB\r\n\nCD", 20, {"AB", "\nCD"}},
       {"long lines are cut, the rest skipped", "ABCDEFGH\r\nXY", 5, {"ABCDE", "XY"}},
       {"a line exactly at capacity", "ABCDE\r\nXY", 5, {"ABCDE", "XY"}},
-      {"26 ends the text and is never passed", "AB\x1a" "CD\r\nEF", 20, {"AB", "", ""}},
+      {"26 ends the text and is never passed",
+       "AB\x1a"
+       "CD\r\nEF",
+       20,
+       {"AB", "", ""}},
       {"26 right after the CR", "AB\r\x1a\nCD", 20, {"AB", "", ""}},
       {"26 in the skipped rest of a long line", "ABCDEFG\x1aH\r\nXY", 3, {"ABC", ""}},
       {"an empty file reads as empty lines", "", 20, {"", "", ""}},
       {"the last line needs no line end", "AB", 20, {"AB", ""}},
       {"empty lines", "\r\n\r\nX", 20, {"", "", "X"}},
       {"capacity 0 skips whole lines", "ABC\r\nD", 0, {"", ""}},
-      {"LF-only line ends make one line", "ab\ncd\nef\ngh\nij\nkl\nmn\nop\n", 20,
+      {"LF-only line ends make one line",
+       "ab\ncd\nef\ngh\nij\nkl\nmn\nop\n",
+       20,
        {"ab\ncd\nef\ngh\nij\nkl\nmn", ""}},
       {"every other byte passes unchanged", "\0\x7f\xff\x0c\r\n"s, 20, {"\0\x7f\xff\x0c"s, ""}},
   };
@@ -201,15 +207,18 @@ TEST_F(TextFileTest, FailedOpensGiveTheDosCodes) {
     int code;
   };
   const Case cases[] = {
-      {"missing.cfg", false, 2},     {"Dir\\missing.cfg", false, 2}, {"nodir\\x.cfg", false, 3},
-      {"nodir\\x.cfg", true, 3},     {"plain\\x.cfg", false, 3},     {"plain\\x.cfg", true, 3},
-      {"Dir", false, 5},             {"DIR", false, 5},              {"Dir", true, 5},
-      {"D:\\x.cfg", false, 15},      {"a:x.cfg", true, 15},
+      {"missing.cfg", false, 2},  {"Dir\\missing.cfg", false, 2},
+      {"nodir\\x.cfg", false, 3}, {"nodir\\x.cfg", true, 3},
+      {"plain\\x.cfg", false, 3}, {"plain\\x.cfg", true, 3},
+      {"Dir", false, 5},          {"DIR", false, 5},
+      {"Dir", true, 5},           {"D:\\x.cfg", false, 15},
+      {"a:x.cfg", true, 15},
   };
   for (const Case& c : cases) {
     AssignFile(file, c.name);
     c.for_writing ? OpenForWriting(file) : OpenForReading(file);
-    EXPECT_EQ(LastIoResult(), c.code) << c.name << (c.for_writing ? " for writing" : " for reading");
+    EXPECT_EQ(LastIoResult(), c.code)
+        << c.name << (c.for_writing ? " for writing" : " for reading");
     EXPECT_EQ(file.mode, TextFile::Mode::kClosed) << c.name;
   }
 }

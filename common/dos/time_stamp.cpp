@@ -28,8 +28,12 @@ bool InRange(int value, int low, int high) { return value >= low && value <= hig
 }  // namespace
 
 DateTime UnpackTimeStamp(std::uint32_t stamp) {
-  return {Take(stamp, kYear) + kFirstYear, Take(stamp, kMonth), Take(stamp, kDay),
-          Take(stamp, kHour),              Take(stamp, kMinute), Take(stamp, kSeconds) * 2};
+  return {Take(stamp, kYear) + kFirstYear,
+          Take(stamp, kMonth),
+          Take(stamp, kDay),
+          Take(stamp, kHour),
+          Take(stamp, kMinute),
+          Take(stamp, kSeconds) * 2};
 }
 
 // Month and day 0 are allowed so that the stamp 0 packs back to 0; any field

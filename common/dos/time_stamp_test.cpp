@@ -29,7 +29,7 @@ TEST(TimeStampTest, OddSecondsAreKeptInTwoSecondSteps) {
 
 TEST(TimeStampTest, WhatThePackedFormCannotHoldPacksToZero) {
   const DateTime cases[] = {
-      {1979, 12, 31, 23, 59, 58}, {2108, 1, 1, 0, 0, 0}, {2000, 13, 1, 0, 0, 0},
+      {1979, 12, 31, 23, 59, 58}, {2108, 1, 1, 0, 0, 0},  {2000, 13, 1, 0, 0, 0},
       {2000, 1, 32, 0, 0, 0},     {2000, 1, 1, 24, 0, 0}, {2000, 1, 1, 0, 60, 0},
       {2000, 1, 1, 0, 0, 60},     {2000, -1, 1, 0, 0, 0},
   };

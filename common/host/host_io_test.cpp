@@ -20,7 +20,8 @@ TEST(WriteEveryByteTest, DeliversMoreThanAPipeHoldsWhileTheReaderDrains) {
   std::thread reader([&] {
     char block[4096];
     ssize_t got;
-    while ((got = read(ends[0], block, sizeof block)) > 0) received.append(block, static_cast<std::size_t>(got));
+    while ((got = read(ends[0], block, sizeof block)) > 0)
+      received.append(block, static_cast<std::size_t>(got));
   });
   EXPECT_TRUE(WriteEveryByte(ends[1], bytes));
   close(ends[1]);
@@ -33,7 +34,8 @@ TEST(WriteEveryByteTest, ReportsAClosedReaderWithItsErrno) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   close(ends[0]);
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
   EXPECT_FALSE(WriteEveryByte(ends[1], "lost"));

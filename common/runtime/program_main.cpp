@@ -113,7 +113,9 @@ int RunBody(TerminalDisplay& display, const ProgramOptions& options, void (*body
   } catch (const std::bad_alloc&) {
     return Report(display, OutOfMemoryStop());
   } catch (const std::exception& error) {
-    return Report(display, ProgramStop{1, std::string(options.name) + ": internal error: " + error.what(), true});
+    return Report(
+        display,
+        ProgramStop{1, std::string(options.name) + ": internal error: " + error.what(), true});
   }
 }
 

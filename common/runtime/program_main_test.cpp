@@ -26,13 +26,15 @@ struct Outcome {
 std::string ReadAll(int fd) {
   std::string text;
   char buffer[512];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   return text;
 }
 
 // Runs RunProgram with body in a child whose standard input is /dev/null and
 // whose output and error go to pipes.
-Outcome RunInChild(void (*body)(), bool needs_terminal, std::vector<std::string> arguments = {"prog"}) {
+Outcome RunInChild(void (*body)(), bool needs_terminal,
+                   std::vector<std::string> arguments = {"prog"}) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   const pid_t pid = fork();
@@ -44,7 +46,8 @@ Outcome RunInChild(void (*body)(), bool needs_terminal, std::vector<std::string>
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int code = RunProgram(static_cast<int>(arguments.size()), argv.data(), ProgramOptions{needs_terminal, "prog"}, body);
+    const int code = RunProgram(static_cast<int>(arguments.size()), argv.data(),
+                                ProgramOptions{needs_terminal, "prog"}, body);
     std::fflush(nullptr);
     _exit(code);
   }
@@ -69,18 +72,37 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"an orderly end", [] { WriteLine("Log File Completed!"); }, false, {0, "Log File Completed!\n", ""}},
+    {"an orderly end",
+     [] { WriteLine("Log File Completed!"); },
+     false,
+     {0, "Log File Completed!\n", ""}},
     {"a stop with a code", [] { StopProgram(7); }, false, {7, "", ""}},
-    {"a run-time error", [] { WriteText("partial"); StopWithRuntimeError(101); }, false,
+    {"a run-time error",
+     [] {
+       WriteText("partial");
+       StopWithRuntimeError(101);
+     },
+     false,
      {101, "partial", "Runtime error 101: Disk write error.\n"}},
     {"Ctrl-Break", [] { StopOnBreak(); }, false, {255, "^C\n", ""}},
     {"Ctrl-Break the terminal has echoed", [] { StopOnBreak(true); }, false, {255, "\n", ""}},
-    {"out of memory", [] { throw std::bad_alloc(); }, false, {203, "", "Runtime error 203: Out of memory.\n"}},
+    {"out of memory",
+     [] { throw std::bad_alloc(); },
+     false,
+     {203, "", "Runtime error 203: Out of memory.\n"}},
     {"SIGINT outside raw mode stops at the next console operation",
-     [] { std::raise(SIGINT); WriteText("never"); }, false, {255, "^C\n", ""}},
+     [] {
+       std::raise(SIGINT);
+       WriteText("never");
+     },
+     false,
+     {255, "^C\n", ""}},
     {"SIGTERM", [] { std::raise(SIGTERM); }, false, {128 + SIGTERM, "", ""}},
     {"SIGHUP", [] { std::raise(SIGHUP); }, false, {128 + SIGHUP, "", ""}},
-    {"no terminal", [] { WriteText("never"); }, true, {1, "", "prog: needs a terminal on standard input and output\n"}},
+    {"no terminal",
+     [] { WriteText("never"); },
+     true,
+     {1, "", "prog: needs a terminal on standard input and output\n"}},
 };
 
 TEST(ProgramMainTest, EveryWayOut) {
@@ -95,26 +117,29 @@ TEST(ProgramMainTest, EveryWayOut) {
 // A file that grows past the size limit is a failed write, as a full disk
 // is, not a program killed by SIGXFSZ.
 TEST(ProgramMainTest, AFileSizeLimitIsADiskWriteError) {
-  const Outcome got = RunInChild([] {
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    char name[] = "/tmp/size-limit-XXXXXX";
-    close(mkstemp(name));
-    TextFile file;
-    AssignFile(file, name);
-    OpenForWriting(file);
-    unlink(name);
-    WriteToFile(file, std::string(8192, 'x'));
-    CloseFile(file);
-    StopOnIoError();
-  }, false);
+  const Outcome got = RunInChild(
+      [] {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        char name[] = "/tmp/size-limit-XXXXXX";
+        close(mkstemp(name));
+        TextFile file;
+        AssignFile(file, name);
+        OpenForWriting(file);
+        unlink(name);
+        WriteToFile(file, std::string(8192, 'x'));
+        CloseFile(file);
+        StopOnIoError();
+      },
+      false);
   EXPECT_EQ(got.status, 101);
   EXPECT_EQ(got.err, "Runtime error 101: Disk write error.\n");
 }
 
 TEST(ProgramMainTest, RecordsTheArguments) {
-  const Outcome got = RunInChild([] { WriteLine(Argument(1) + "|" + std::to_string(ArgumentCount())); }, false,
-                                 {"prog", "NET.CFG", "more"});
+  const Outcome got =
+      RunInChild([] { WriteLine(Argument(1) + "|" + std::to_string(ArgumentCount())); }, false,
+                 {"prog", "NET.CFG", "more"});
   EXPECT_EQ(got.out, "NET.CFG|2\n");
 }
 
@@ -130,7 +155,8 @@ TEST(ProgramMainTest, ACrashEndsByItsSignal) {
       {[] { std::raise(SIGQUIT); }, SIGQUIT},
   };
   for (const Crash& crash : crashes) {
-    EXPECT_EQ(RunInChild(crash.body, false).status, 128 + crash.signal_number) << crash.signal_number;
+    EXPECT_EQ(RunInChild(crash.body, false).status, 128 + crash.signal_number)
+        << crash.signal_number;
   }
 }
 

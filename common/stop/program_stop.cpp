@@ -15,4 +15,6 @@ void StopWithRuntimeError(int code) {
   throw ProgramStop{status == 0 ? 1 : status, message, true};
 }
 
-void StopOnBreak(bool echoed_by_terminal) { throw ProgramStop{255, "^C", false, echoed_by_terminal}; }
+void StopOnBreak(bool echoed_by_terminal) {
+  throw ProgramStop{255, "^C", false, echoed_by_terminal};
+}

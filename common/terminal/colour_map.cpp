@@ -12,13 +12,12 @@ constexpr int kGreyOnBlackIndex = 7 * 8 + 0;  // light grey (ANSI 7) on black
 
 }  // namespace
 
-int AnsiColour(int pc_colour) {
-  return kPcToAnsi[pc_colour & 7] + ((pc_colour & 8) != 0 ? 8 : 0);
-}
+int AnsiColour(int pc_colour) { return kPcToAnsi[pc_colour & 7] + ((pc_colour & 8) != 0 ? 8 : 0); }
 
 ColourDepth DepthFor(int colours, int colour_pairs, bool no_colour) {
   if (no_colour || colours < 8 || colour_pairs < 64) return ColourDepth::kMonochrome;
-  if (colours >= 16 && colour_pairs > ColourPairCount(ColourDepth::kSixteen)) return ColourDepth::kSixteen;
+  if (colours >= 16 && colour_pairs > ColourPairCount(ColourDepth::kSixteen))
+    return ColourDepth::kSixteen;
   return ColourDepth::kEight;
 }
 
@@ -43,9 +42,12 @@ bool PairZeroIsGreyOnBlack(ColourDepth depth, int colour_pairs) {
 
 int ColourPairCount(ColourDepth depth) {
   switch (depth) {
-    case ColourDepth::kSixteen: return 16 * 8;
-    case ColourDepth::kEight: return 8 * 8;
-    case ColourDepth::kMonochrome: break;
+    case ColourDepth::kSixteen:
+      return 16 * 8;
+    case ColourDepth::kEight:
+      return 8 * 8;
+    case ColourDepth::kMonochrome:
+      break;
   }
   return 0;
 }

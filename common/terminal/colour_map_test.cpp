@@ -32,7 +32,9 @@ const StyleCase kStyles[] = {
     {Attribute(kYellow, kCyan), ColourDepth::kMonochrome, {-1, -1, true, true}},
     {Attribute(kBlack, kLightGrey), ColourDepth::kMonochrome, {-1, -1, false, true}},
     {Attribute(kWhite, kBlack), ColourDepth::kMonochrome, {-1, -1, true, false}},
-    {0x80 | Attribute(kGreen, kBlack), ColourDepth::kSixteen, {2, 0, false, false}},  // blink ignored
+    {0x80 | Attribute(kGreen, kBlack),
+     ColourDepth::kSixteen,
+     {2, 0, false, false}},  // blink ignored
 };
 
 TEST(ColourMapTest, StylesForEachDepth) {
@@ -49,10 +51,10 @@ TEST(ColourMapTest, DepthFromTheTerminal) {
     ColourDepth expected;
   };
   const Case cases[] = {
-      {256, 65536, false, ColourDepth::kSixteen}, {16, 256, false, ColourDepth::kSixteen},
-      {8, 64, false, ColourDepth::kEight},        {16, 64, false, ColourDepth::kEight},
+      {256, 65536, false, ColourDepth::kSixteen},   {16, 256, false, ColourDepth::kSixteen},
+      {8, 64, false, ColourDepth::kEight},          {16, 64, false, ColourDepth::kEight},
       {256, 65536, true, ColourDepth::kMonochrome}, {0, 0, false, ColourDepth::kMonochrome},
-      {-1, -1, false, ColourDepth::kMonochrome},  {8, 8, false, ColourDepth::kMonochrome},
+      {-1, -1, false, ColourDepth::kMonochrome},    {8, 8, false, ColourDepth::kMonochrome},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DepthFor(c.colours, c.pairs, c.no_colour), c.expected) << c.colours << " " << c.pairs;
@@ -92,7 +94,8 @@ TEST(ColourMapTest, PairsOnEightColoursWithOnly64) {
 }
 
 TEST(ColourMapTest, MonochromeUsesNoPairs) {
-  EXPECT_EQ(ColourPairFor(StyleFor(0x3E, ColourDepth::kMonochrome), ColourDepth::kMonochrome, 0), 0);
+  EXPECT_EQ(ColourPairFor(StyleFor(0x3E, ColourDepth::kMonochrome), ColourDepth::kMonochrome, 0),
+            0);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The PC key stream from terminal bytes and ncurses key codes.
-#include "ascii.h"
 #include "key_decoder.h"
 
 #include <curses.h>
 
 #include <algorithm>
 
+#include "ascii.h"
 #include "code_page.h"
 
 namespace {
@@ -22,26 +22,81 @@ struct CursesKey {
 // Shift with F1-F12 is F13-F24 on terminfo's xterm-style terminals, Ctrl
 // F25-F36, Alt F49-F60; the PC gives each its own scan codes.
 constexpr CursesKey kCursesKeys[] = {
-    {KEY_F(1), 59, 104}, {KEY_F(2), 60, 105}, {KEY_F(3), 61, 106}, {KEY_F(4), 62, 107},
-    {KEY_F(5), 63, 108}, {KEY_F(6), 64, 109}, {KEY_F(7), 65, 110}, {KEY_F(8), 66, 111},
-    {KEY_F(9), 67, 112}, {KEY_F(10), 68, 113}, {KEY_F(11), 133, 139}, {KEY_F(12), 134, 140},
-    {KEY_F(13), 84, 0}, {KEY_F(14), 85, 0}, {KEY_F(15), 86, 0}, {KEY_F(16), 87, 0},
-    {KEY_F(17), 88, 0}, {KEY_F(18), 89, 0}, {KEY_F(19), 90, 0}, {KEY_F(20), 91, 0},
-    {KEY_F(21), 92, 0}, {KEY_F(22), 93, 0}, {KEY_F(23), 135, 0}, {KEY_F(24), 136, 0},
-    {KEY_F(25), 94, 0}, {KEY_F(26), 95, 0}, {KEY_F(27), 96, 0}, {KEY_F(28), 97, 0},
-    {KEY_F(29), 98, 0}, {KEY_F(30), 99, 0}, {KEY_F(31), 100, 0}, {KEY_F(32), 101, 0},
-    {KEY_F(33), 102, 0}, {KEY_F(34), 103, 0}, {KEY_F(35), 137, 0}, {KEY_F(36), 138, 0},
-    {KEY_F(49), 104, 0}, {KEY_F(50), 105, 0}, {KEY_F(51), 106, 0}, {KEY_F(52), 107, 0},
-    {KEY_F(53), 108, 0}, {KEY_F(54), 109, 0}, {KEY_F(55), 110, 0}, {KEY_F(56), 111, 0},
-    {KEY_F(57), 112, 0}, {KEY_F(58), 113, 0}, {KEY_F(59), 139, 0}, {KEY_F(60), 140, 0},
-    {KEY_UP, 72, 152}, {KEY_DOWN, 80, 160}, {KEY_LEFT, 75, 155}, {KEY_RIGHT, 77, 157},
-    {KEY_HOME, 71, 151}, {KEY_END, 79, 159}, {KEY_PPAGE, 73, 153}, {KEY_NPAGE, 81, 161},
-    {KEY_IC, 82, 162}, {KEY_DC, 83, 163},
+    {KEY_F(1), 59, 104},
+    {KEY_F(2), 60, 105},
+    {KEY_F(3), 61, 106},
+    {KEY_F(4), 62, 107},
+    {KEY_F(5), 63, 108},
+    {KEY_F(6), 64, 109},
+    {KEY_F(7), 65, 110},
+    {KEY_F(8), 66, 111},
+    {KEY_F(9), 67, 112},
+    {KEY_F(10), 68, 113},
+    {KEY_F(11), 133, 139},
+    {KEY_F(12), 134, 140},
+    {KEY_F(13), 84, 0},
+    {KEY_F(14), 85, 0},
+    {KEY_F(15), 86, 0},
+    {KEY_F(16), 87, 0},
+    {KEY_F(17), 88, 0},
+    {KEY_F(18), 89, 0},
+    {KEY_F(19), 90, 0},
+    {KEY_F(20), 91, 0},
+    {KEY_F(21), 92, 0},
+    {KEY_F(22), 93, 0},
+    {KEY_F(23), 135, 0},
+    {KEY_F(24), 136, 0},
+    {KEY_F(25), 94, 0},
+    {KEY_F(26), 95, 0},
+    {KEY_F(27), 96, 0},
+    {KEY_F(28), 97, 0},
+    {KEY_F(29), 98, 0},
+    {KEY_F(30), 99, 0},
+    {KEY_F(31), 100, 0},
+    {KEY_F(32), 101, 0},
+    {KEY_F(33), 102, 0},
+    {KEY_F(34), 103, 0},
+    {KEY_F(35), 137, 0},
+    {KEY_F(36), 138, 0},
+    {KEY_F(49), 104, 0},
+    {KEY_F(50), 105, 0},
+    {KEY_F(51), 106, 0},
+    {KEY_F(52), 107, 0},
+    {KEY_F(53), 108, 0},
+    {KEY_F(54), 109, 0},
+    {KEY_F(55), 110, 0},
+    {KEY_F(56), 111, 0},
+    {KEY_F(57), 112, 0},
+    {KEY_F(58), 113, 0},
+    {KEY_F(59), 139, 0},
+    {KEY_F(60), 140, 0},
+    {KEY_UP, 72, 152},
+    {KEY_DOWN, 80, 160},
+    {KEY_LEFT, 75, 155},
+    {KEY_RIGHT, 77, 157},
+    {KEY_HOME, 71, 151},
+    {KEY_END, 79, 159},
+    {KEY_PPAGE, 73, 153},
+    {KEY_NPAGE, 81, 161},
+    {KEY_IC, 82, 162},
+    {KEY_DC, 83, 163},
     // The keypad's own codes, and the shifted forms, which the PC reads as the plain keys.
-    {KEY_A1, 71, 151}, {KEY_A3, 73, 153}, {KEY_B2, 76, 0}, {KEY_C1, 79, 159}, {KEY_C3, 81, 161},
-    {KEY_SR, 72, 0}, {KEY_SF, 80, 0}, {KEY_SLEFT, 75, 0}, {KEY_SRIGHT, 77, 0}, {KEY_SHOME, 71, 0},
-    {KEY_SEND, 79, 0}, {KEY_SPREVIOUS, 73, 0}, {KEY_SNEXT, 81, 0}, {KEY_SIC, 82, 0},
-    {KEY_SDC, 83, 0}, {KEY_BTAB, 15, 0},
+    {KEY_A1, 71, 151},
+    {KEY_A3, 73, 153},
+    {KEY_B2, 76, 0},
+    {KEY_C1, 79, 159},
+    {KEY_C3, 81, 161},
+    {KEY_SR, 72, 0},
+    {KEY_SF, 80, 0},
+    {KEY_SLEFT, 75, 0},
+    {KEY_SRIGHT, 77, 0},
+    {KEY_SHOME, 71, 0},
+    {KEY_SEND, 79, 0},
+    {KEY_SPREVIOUS, 73, 0},
+    {KEY_SNEXT, 81, 0},
+    {KEY_SIC, 82, 0},
+    {KEY_SDC, 83, 0},
+    {KEY_BTAB, 15, 0},
 };
 
 // The PC's Alt scan codes: letters by keyboard row, digits as the function
@@ -55,8 +110,9 @@ struct AltKey {
   std::uint8_t scan;
 };
 constexpr AltKey kAltPunctuation[] = {
-    {'-', 130}, {'=', 131}, {'[', 26}, {']', 27}, {';', 39}, {'\'', 40}, {'`', 41},
-    {'\\', 43}, {',', 51}, {'.', 52}, {'/', 53}, {'\r', 28}, {'\t', 165}, {kDelete, 14}, {kBackspace, 14},
+    {'-', 130}, {'=', 131}, {'[', 26},   {']', 27},     {';', 39},
+    {'\'', 40}, {'`', 41},  {'\\', 43},  {',', 51},     {'.', 52},
+    {'/', 53},  {'\r', 28}, {'\t', 165}, {kDelete, 14}, {kBackspace, 14},
 };
 
 // Keys with modifiers that terminfo names by the xterm convention: 3 is
@@ -66,11 +122,10 @@ struct NamedKey {
   std::uint8_t scan;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"kUP5", 141}, {"kDN5", 145}, {"kLFT5", 115}, {"kRIT5", 116}, {"kHOM5", 119}, {"kEND5", 117},
-    {"kPRV5", 132}, {"kNXT5", 118}, {"kIC5", 146}, {"kDC5", 147},
-    {"kUP3", 152}, {"kDN3", 160}, {"kLFT3", 155}, {"kRIT3", 157}, {"kHOM3", 151}, {"kEND3", 159},
-    {"kPRV3", 153}, {"kNXT3", 161}, {"kIC3", 162}, {"kDC3", 163},
-    {"kUP", 72}, {"kDN", 80}, {"kUP2", 72}, {"kDN2", 80},
+    {"kUP5", 141},  {"kDN5", 145},  {"kLFT5", 115}, {"kRIT5", 116}, {"kHOM5", 119}, {"kEND5", 117},
+    {"kPRV5", 132}, {"kNXT5", 118}, {"kIC5", 146},  {"kDC5", 147},  {"kUP3", 152},  {"kDN3", 160},
+    {"kLFT3", 155}, {"kRIT3", 157}, {"kHOM3", 151}, {"kEND3", 159}, {"kPRV3", 153}, {"kNXT3", 161},
+    {"kIC3", 162},  {"kDC3", 163},  {"kUP", 72},    {"kDN", 80},    {"kUP2", 72},   {"kDN2", 80},
 };
 
 const CursesKey* FindCursesKey(int code) {
@@ -174,7 +229,8 @@ std::uint8_t AltScanCode(int character) {
   for (int i = 0; kAltLetters[i] != '\0'; ++i) {
     if (kAltLetters[i] == character) return kAltLetterScans[i];
   }
-  if (character >= '1' && character <= '9') return static_cast<std::uint8_t>(scan::kF1 + character - '1');
+  if (character >= '1' && character <= '9')
+    return static_cast<std::uint8_t>(scan::kF1 + character - '1');
   if (character == '0') return scan::kF10;
   for (const AltKey& key : kAltPunctuation) {
     if (key.character == character) return key.scan;

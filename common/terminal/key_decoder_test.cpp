@@ -18,7 +18,8 @@ struct TimedInput {
 };
 
 // A whole input sequence, flushed at its end.
-std::vector<KeyStroke> DecodeKeys(std::span<const TimedInput> input, KeyDecoderOptions options = {}) {
+std::vector<KeyStroke> DecodeKeys(std::span<const TimedInput> input,
+                                  KeyDecoderOptions options = {}) {
   KeyDecoder decoder;
   decoder.options = options;
   std::vector<KeyStroke> keys;
@@ -54,19 +55,23 @@ const Case kCases[] = {
     {"Esc then F1 is Alt+F1", {{27}, {KEY_F(1)}}, {K::Extended(104)}},
     {"Esc then F13 has no Alt form", {{27}, {KEY_F(13)}}, {K::Char(27), K::Extended(84)}},
     {"Ctrl-C is Ctrl-Break", {{3}}, {K::Break()}},
-    {"Ctrl letters arrive as characters", {{1}, {19}, {17}, {26}, {28}},
+    {"Ctrl letters arrive as characters",
+     {{1}, {19}, {17}, {26}, {28}},
      {K::Char(1), K::Char(19), K::Char(17), K::Char(26), K::Char(28)}},
     {"Backspace as 127", {{127}}, {K::Char(8)}},
     {"Backspace as 8", {{8}}, {K::Char(8)}},
     {"ncurses backspace", {{KEY_BACKSPACE}}, {K::Char(8)}},
     {"keypad enter", {{KEY_ENTER}}, {K::Char(13)}},
     {"Ctrl-@", {{0}}, {K::Extended(3)}},
-    {"F1 F10 F11 F12", {{KEY_F(1)}, {KEY_F(10)}, {KEY_F(11)}, {KEY_F(12)}},
+    {"F1 F10 F11 F12",
+     {{KEY_F(1)}, {KEY_F(10)}, {KEY_F(11)}, {KEY_F(12)}},
      {K::Extended(59), K::Extended(68), K::Extended(133), K::Extended(134)}},
     {"shifted F1", {{KEY_F(13)}}, {K::Extended(84)}},
-    {"arrows", {{KEY_UP}, {KEY_DOWN}, {KEY_LEFT}, {KEY_RIGHT}},
+    {"arrows",
+     {{KEY_UP}, {KEY_DOWN}, {KEY_LEFT}, {KEY_RIGHT}},
      {K::Extended(72), K::Extended(80), K::Extended(75), K::Extended(77)}},
-    {"the editing keys", {{KEY_HOME}, {KEY_END}, {KEY_PPAGE}, {KEY_NPAGE}, {KEY_IC}, {KEY_DC}},
+    {"the editing keys",
+     {{KEY_HOME}, {KEY_END}, {KEY_PPAGE}, {KEY_NPAGE}, {KEY_IC}, {KEY_DC}},
      {K::Extended(71), K::Extended(79), K::Extended(73), K::Extended(81), K::Extended(82),
       K::Extended(83)}},
     {"shift-tab", {{KEY_BTAB}}, {K::Extended(15)}},
@@ -115,14 +120,21 @@ TEST(KeyDecoderTest, NamedKeysWithModifiers) {
     std::vector<KeyStroke> expected;
   };
   const NamedCase cases[] = {
-      {"kLFT5", {K::Extended(115)}}, {"kRIT5", {K::Extended(116)}}, {"kUP5", {K::Extended(141)}},
-      {"kHOM5", {K::Extended(119)}}, {"kLFT3", {K::Extended(155)}}, {"kDC3", {K::Extended(163)}},
-      {"kUP", {K::Extended(72)}},    {"kXYZ9", {}},                 {"", {}},
+      {"kLFT5", {K::Extended(115)}},
+      {"kRIT5", {K::Extended(116)}},
+      {"kUP5", {K::Extended(141)}},
+      {"kHOM5", {K::Extended(119)}},
+      {"kLFT3", {K::Extended(155)}},
+      {"kDC3", {K::Extended(163)}},
+      {"kUP", {K::Extended(72)}},
+      {"kXYZ9", {}},
+      {"", {}},
   };
   for (const NamedCase& c : cases) {
     KeyDecoder decoder;
     const DecodedKeys got = FeedNamedKey(decoder, c.name, 0);
-    EXPECT_EQ(std::vector<KeyStroke>(got.keys.begin(), got.keys.begin() + got.count), c.expected) << c.name;
+    EXPECT_EQ(std::vector<KeyStroke>(got.keys.begin(), got.keys.begin() + got.count), c.expected)
+        << c.name;
   }
   KeyDecoder decoder;
   FeedKey(decoder, 27, 0);

@@ -9,7 +9,8 @@
 #include "host_io.h"
 #include "terminal_internal.h"
 
-void AppendPlainText(std::string& out, std::string_view bytes, bool utf8, bool& carriage_return_pending) {
+void AppendPlainText(std::string& out, std::string_view bytes, bool utf8,
+                     bool& carriage_return_pending) {
   for (const char byte : bytes) {
     if (carriage_return_pending) {
       carriage_return_pending = false;
@@ -53,7 +54,7 @@ void TerminalDisplay::FlushPlain() {
 }
 
 void TerminalDisplay::EndPlainOutput() {
-  if (!plain_.empty() && isatty(settings_.output_fd) != 0) plain_ += static_cast<char>(ascii::kLineFeed);
+  if (!plain_.empty() && isatty(settings_.output_fd) != 0)
+    plain_ += static_cast<char>(ascii::kLineFeed);
   FlushPlain();
 }
-

@@ -30,7 +30,8 @@ std::string LeaveScreenSequence() {
 std::string WithoutPadding(std::string_view capability) {
   std::string sent;
   for (std::size_t i = 0; i < capability.size();) {
-    const std::size_t end = capability.substr(i, 2) == "$<" ? capability.find('>', i) : std::string_view::npos;
+    const std::size_t end =
+        capability.substr(i, 2) == "$<" ? capability.find('>', i) : std::string_view::npos;
     if (end != std::string_view::npos) {
       i = end + 1;
       continue;
@@ -60,11 +61,12 @@ std::string TerminalProblem(int input_fd, int output_fd) {
     return std::string("the terminal type \"") + term + "\" is not known";
   }
   const char* address = tigetstr("cup");
-  const bool can_place = address != nullptr && address != reinterpret_cast<const char*>(-1) &&
-                         tigetflag("hc") <= 0;
+  const bool can_place =
+      address != nullptr && address != reinterpret_cast<const char*>(-1) && tigetflag("hc") <= 0;
   del_curterm(cur_term);
   if (!can_place) {
-    return std::string("the terminal \"") + term + "\" cannot place the cursor; a full-screen terminal is needed";
+    return std::string("the terminal \"") + term +
+           "\" cannot place the cursor; a full-screen terminal is needed";
   }
   return {};
 }
@@ -74,11 +76,11 @@ std::string TerminalProblem(int input_fd, int output_fd) {
 std::string SizeNotice(int columns, int rows) {
   const std::string have = std::to_string(columns) + "x" + std::to_string(rows);
   const std::string need = std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows);
-  const std::string forms[] = {"Terminal is " + have + "; enlarge it to " + need + " to see the whole screen",
-                               "Terminal is " + have + "; needs " + need, "Needs " + need};
+  const std::string forms[] = {
+      "Terminal is " + have + "; enlarge it to " + need + " to see the whole screen",
+      "Terminal is " + have + "; needs " + need, "Needs " + need};
   for (const std::string& form : forms) {
     if (static_cast<int>(form.size()) <= columns) return form;
   }
   return need;
 }
-

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 attr_t StyleAttributes(const TerminalStyle& style) {
   attr_t attributes = A_NORMAL;
   if (style.bold) attributes |= A_BOLD;
@@ -42,7 +41,9 @@ void DeclareColourPairs(ColourDepth depth, int colour_pairs) {
     for (int background = 0; background < 8; ++background) {
       const TerminalStyle style{foreground, background, false, false};
       const int pair = ColourPairFor(style, depth, colour_pairs);
-      if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(foreground), static_cast<short>(background));
+      if (pair != 0)
+        init_pair(static_cast<short>(pair), static_cast<short>(foreground),
+                  static_cast<short>(background));
     }
   }
 }
@@ -137,12 +138,14 @@ void TerminalDisplay::Draw() {
   const bool small = LINES < kScreenRows || COLS < kScreenColumns;
   // The notice takes the row below the screen when there is one, else the last row.
   const int notice_row = !small ? -1 : (LINES > kScreenRows ? kScreenRows + 1 : LINES);
-  const int shown_rows = std::min(kScreenRows, small && notice_row <= kScreenRows ? LINES - 1 : LINES);
+  const int shown_rows =
+      std::min(kScreenRows, small && notice_row <= kScreenRows ? LINES - 1 : LINES);
   const int shown_columns = std::min(kScreenColumns, COLS);
   for (int row = 1; row <= shown_rows; ++row) {
     for (int column = 1; column <= shown_columns; ++column) {
       const int offset = CellOffset(column, row);
-      if (sent_valid_ && sent_[offset] == cells_[offset] && sent_[offset + 1] == cells_[offset + 1]) continue;
+      if (sent_valid_ && sent_[offset] == cells_[offset] && sent_[offset + 1] == cells_[offset + 1])
+        continue;
       DrawCell(column, row, cells_[offset], cells_[offset + 1]);
     }
   }
@@ -154,7 +157,8 @@ void TerminalDisplay::Draw() {
   doupdate();
 }
 
-void TerminalDisplay::DrawCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
+void TerminalDisplay::DrawCell(int column, int row, std::uint8_t character,
+                               std::uint8_t attribute) {
   const TerminalStyle style = StyleFor(attribute, depth_);
   const int pair = ColourPairFor(style, depth_, colour_pairs_);
   const attr_t attributes = StyleAttributes(style);
@@ -166,8 +170,9 @@ void TerminalDisplay::DrawCell(int column, int row, std::uint8_t character, std:
     return;
   }
   const GlyphFallback fallback = FallbackFor(character);
-  const chtype glyph = fallback.line_drawing != 0 ? NCURSES_ACS(fallback.line_drawing)
-                                                  : static_cast<chtype>(static_cast<unsigned char>(fallback.ascii));
+  const chtype glyph = fallback.line_drawing != 0
+                           ? NCURSES_ACS(fallback.line_drawing)
+                           : static_cast<chtype>(static_cast<unsigned char>(fallback.ascii));
   mvwaddch(stdscr, row - 1, column - 1, glyph | attributes | COLOR_PAIR(pair));
 }
 
@@ -206,4 +211,3 @@ void TerminalDisplay::Sleep(int milliseconds) {
     if (BreakPending()) return;
   }
 }
-

@@ -120,7 +120,8 @@ std::string SizeNotice(int columns, int rows);
 // Console bytes as plain text: code-page glyphs in UTF-8 (or ASCII look-alikes),
 // CR LF as a line feed, a lone CR, LF, BS or BEL as itself. A CR at the end is
 // held in carriage_return_pending until the next byte shows what it is.
-void AppendPlainText(std::string& out, std::string_view bytes, bool utf8, bool& carriage_return_pending);
+void AppendPlainText(std::string& out, std::string_view bytes, bool utf8,
+                     bool& carriage_return_pending);
 
 // terminal_restore.cpp
 // For signal handlers: leaves the program's screen with raw escape sequences

@@ -60,7 +60,8 @@ TEST(TerminalDisplayTest, WritePlainSendsWholeLinesThenTheRestOnFlush) {
   auto drain = [&fds] {
     std::string got;
     char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+      got.append(buffer, static_cast<std::size_t>(n));
     return got;
   };
   {
@@ -156,8 +157,10 @@ class TerminalProblemTest : public ::testing::Test {
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
   }
   void TearDown() override {
-    if (had_term_) setenv("TERM", saved_term_.c_str(), 1);
-    else unsetenv("TERM");
+    if (had_term_)
+      setenv("TERM", saved_term_.c_str(), 1);
+    else
+      unsetenv("TERM");
     close(master_);
     close(slave_);
   }
@@ -180,8 +183,10 @@ TEST_F(TerminalProblemTest, NamesWhatIsMissing) {
       {nullptr, "TERM is not set, so the terminal cannot be used"},
   };
   for (const Case& c : cases) {
-    if (c.term != nullptr) setenv("TERM", c.term, 1);
-    else unsetenv("TERM");
+    if (c.term != nullptr)
+      setenv("TERM", c.term, 1);
+    else
+      unsetenv("TERM");
     EXPECT_EQ(TerminalProblem(slave_, slave_), c.expected) << (c.term ? c.term : "(unset)");
   }
 }

@@ -13,7 +13,8 @@ namespace {
 void AppendToRestore(std::string_view sequence) {
   const int length = static_cast<int>(sequence.size());
   if (terminal_restore.length + length > static_cast<int>(sizeof terminal_restore.sequence)) return;
-  std::memcpy(terminal_restore.sequence + terminal_restore.length, sequence.data(), sequence.size());
+  std::memcpy(terminal_restore.sequence + terminal_restore.length, sequence.data(),
+              sequence.size());
   terminal_restore.length += length;
 }
 
@@ -44,7 +45,6 @@ bool TerminalEchoesControlCharacters() {
   }
   return false;
 }
-
 
 void ResetTerminalRestore() {
   terminal_restore.active = 0;

@@ -1,9 +1,8 @@
 // The code-page-437 glyph table, its reverse and the non-UTF-8 look-alikes.
 #include "code_page.h"
 
-#include <string_view>
-
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -19,17 +18,18 @@ constexpr std::array<ReverseEntry, 255> BuildReverse(const std::array<char32_t, 
   for (int code = 1; code < 256; ++code) {
     entries[code - 1] = {glyphs[code], static_cast<std::uint8_t>(code)};
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const ReverseEntry& a, const ReverseEntry& b) { return a.code_point < b.code_point; });
+  std::sort(entries.begin(), entries.end(), [](const ReverseEntry& a, const ReverseEntry& b) {
+    return a.code_point < b.code_point;
+  });
   return entries;
 }
 
 // ASCII look-alikes of bytes 0-31 and 128-255; 32-126 stand for themselves.
 constexpr char kLowAscii[] = " oo****o#o#mfdd*><|!PS_|^v><L-^v";
 constexpr char kHighAscii[] =
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"  // 80-9F
-    "aiounNao?--%%!<>###|++++++|+++++"  // A0-BF
-    "++++-++++++++=+++++++++++++#####"  // C0-DF
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"   // 80-9F
+    "aiounNao?--%%!<>###|++++++|+++++"   // A0-BF
+    "++++-++++++++=+++++++++++++#####"   // C0-DF
     "aBGpSsutOOOd8oen=+><()/~o..vn2# ";  // E0-FF
 
 // Bytes that the VT100 line-drawing set can show; single and double lines

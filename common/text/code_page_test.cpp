@@ -15,9 +15,9 @@ struct Case {
 };
 
 const Case kKnownGlyphs[] = {
-    {0x00, U' ', " "},         {0x01, U'\u263A', "\u263A"}, {0x07, U'\u2022', "\u2022"},
+    {0x00, U' ', " "},           {0x01, U'\u263A', "\u263A"}, {0x07, U'\u2022', "\u2022"},
     {0x0D, U'\u266A', "\u266A"}, {0x1B, U'\u2190', "\u2190"}, {0x20, U' ', " "},
-    {0x41, U'A', "A"},          {0x7F, U'\u2302', "\u2302"}, {0x82, U'\u00E9', "\u00E9"},
+    {0x41, U'A', "A"},           {0x7F, U'\u2302', "\u2302"}, {0x82, U'\u00E9', "\u00E9"},
     {0x9B, U'\u00A2', "\u00A2"}, {0xB3, U'\u2502', "\u2502"}, {0xC9, U'\u2554', "\u2554"},
     {0xCD, U'\u2550', "\u2550"}, {0xDB, U'\u2588', "\u2588"}, {0xE1, U'\u00DF', "\u00DF"},
     {0xFE, U'\u25A0', "\u25A0"}, {0xFF, U'\u00A0', "\u00A0"},
@@ -26,7 +26,8 @@ const Case kKnownGlyphs[] = {
 TEST(GlyphTableTest, KnownGlyphs) {
   for (const Case& c : kKnownGlyphs) {
     EXPECT_EQ(static_cast<std::uint32_t>(GlyphFor(static_cast<std::uint8_t>(c.code))),
-              static_cast<std::uint32_t>(c.unicode)) << c.code;
+              static_cast<std::uint32_t>(c.unicode))
+        << c.code;
     EXPECT_EQ(GlyphUtf8(static_cast<std::uint8_t>(c.code)), c.utf8) << c.code;
   }
 }
@@ -41,7 +42,8 @@ TEST(GlyphTableTest, EveryByteButZeroRoundTrips) {
   std::set<char32_t> seen;
   for (int code = 1; code < 256; ++code) {
     const char32_t glyph = GlyphFor(static_cast<std::uint8_t>(code));
-    EXPECT_TRUE(seen.insert(glyph).second) << "two bytes show as U+" << std::hex << static_cast<std::uint32_t>(glyph);
+    EXPECT_TRUE(seen.insert(glyph).second)
+        << "two bytes show as U+" << std::hex << static_cast<std::uint32_t>(glyph);
     EXPECT_EQ(Cp437FromUnicode(glyph), code);
   }
   EXPECT_EQ(Cp437FromUnicode(U' '), 32);
@@ -81,7 +83,8 @@ TEST(GlyphTableTest, FrameCharactersHaveLineDrawingFallbacks) {
                           {0xBC, 'j'}, {0xC8, 'm'}, {0xD5, 'l'}, {0xB8, 'k'}, {0xBE, 'j'},
                           {0xD4, 'm'}, {0xD6, 'l'}, {0xB7, 'k'}, {0xBD, 'j'}, {0xD3, 'm'}};
   for (const Frame& f : frames) {
-    EXPECT_EQ(FallbackFor(static_cast<std::uint8_t>(f.code)).line_drawing, f.line_drawing) << f.code;
+    EXPECT_EQ(FallbackFor(static_cast<std::uint8_t>(f.code)).line_drawing, f.line_drawing)
+        << f.code;
   }
   EXPECT_EQ(FallbackFor('A').line_drawing, 0);
   EXPECT_EQ(FallbackFor(0x82).ascii, 'e');

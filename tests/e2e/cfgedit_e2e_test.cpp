@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "colour_map.h"
 #include "cfgedit_e2e_support.h"
+#include "colour_map.h"
 
 namespace {
 
@@ -83,10 +83,8 @@ TEST_F(CfgeditE2eTest, WithoutColoursTheBarStandsOutInReverse) {
     bool reverse;
     const char* what;
   } cases[] = {
-      {10, 14, true, "the highlight bar"},
-      {10, 24, true, "the key line"},
-      {20, 8, true, "the title band"},
-      {10, 12, false, "a line of the list"},
+      {10, 14, true, "the highlight bar"}, {10, 24, true, "the key line"},
+      {20, 8, true, "the title band"},     {10, 12, false, "a line of the list"},
       {40, 2, false, "the product name"},
   };
   for (const Case& c : cases) {
@@ -198,7 +196,8 @@ TEST(CfgeditCommandLine, HelpAndVersion) {
     const char* argument;
     const char* starts_with;
   };
-  for (const Case c : {Case{"--help", "Usage: cfgedit"}, Case{"--version", "cfgedit " CFGEDIT_VERSION "\n"}}) {
+  for (const Case c :
+       {Case{"--help", "Usage: cfgedit"}, Case{"--version", "cfgedit " CFGEDIT_VERSION "\n"}}) {
     const std::string command = std::string(CFGEDIT_BINARY) + " " + c.argument + " </dev/null 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

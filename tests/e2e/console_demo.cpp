@@ -13,9 +13,9 @@
 
 #include "console.h"
 #include "dos.h"
+#include "popup.h"
 #include "program.h"
 #include "program_stop.h"
-#include "popup.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ void PaintGlyphs() {
 void PaintColours() {
   for (int background = 0; background < 8; ++background) {
     for (int foreground = 0; foreground < 16; ++foreground) {
-      SetCell(kColourLeft + foreground, kGlyphTop + background, static_cast<std::uint8_t>(kHexDigits[foreground]),
-              Attribute(foreground, background));
+      SetCell(kColourLeft + foreground, kGlyphTop + background,
+              static_cast<std::uint8_t>(kHexDigits[foreground]), Attribute(foreground, background));
     }
   }
 }
@@ -85,12 +85,14 @@ void PaintScreen() {
   const std::uint8_t plain = demo.inverted ? 0x70 : 0x07;
   for (int row = 1; row <= kScreenRows; ++row) FillLine(row, plain);
   FillLine(1, Attribute(kWhite, kBlue));
-  PutText(2, 1, demo.inverted ? "console_demo (repainted)" : "console_demo", Attribute(kWhite, kBlue));
+  PutText(2, 1, demo.inverted ? "console_demo (repainted)" : "console_demo",
+          Attribute(kWhite, kBlue));
   PaintGlyphs();
   PaintColours();
   for (int style = 1; style <= 4; ++style) PaintFrame(style, 2 + (style - 1) * 10);
   FillLine(kHelpRow, Attribute(kBlack, kLightGrey));
-  PutText(1, kHelpRow, "q quit  e error  h hide  s show  l line  r repaint  b beep", Attribute(kBlack, kLightGrey));
+  PutText(1, kHelpRow, "q quit  e error  h hide  s show  l line  r repaint  b beep",
+          Attribute(kBlack, kLightGrey));
   PaintStatus("none");
   InitPopups();
   OpenPopup(60, 13, 76, 15, kWhite, kBlue, 2, kYellow);
@@ -110,19 +112,32 @@ bool HandleKey() {
   ++demo.keys_read;
   PaintStatus(shown);
   switch (code) {
-    case 'q': return false;
-    case 'e': StopWithRuntimeError(101);
-    case 'h': HideCursor(); break;
-    case 's': ShowCursor(); break;
-    case 'l': ChangeLine(); break;
-    case 'b': Beep(); break;
-    case 'k': std::raise(SIGSEGV); break;
+    case 'q':
+      return false;
+    case 'e':
+      StopWithRuntimeError(101);
+    case 'h':
+      HideCursor();
+      break;
+    case 's':
+      ShowCursor();
+      break;
+    case 'l':
+      ChangeLine();
+      break;
+    case 'b':
+      Beep();
+      break;
+    case 'k':
+      std::raise(SIGSEGV);
+      break;
     case 'r':
       demo.inverted = !demo.inverted;
       PaintScreen();
       PaintStatus(shown);
       break;
-    default: break;
+    default:
+      break;
   }
   return true;
 }

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "colour_map.h"
 #include "code_page.h"
+#include "colour_map.h"
 #include "tmux_session.h"
 
 namespace {
@@ -24,7 +24,8 @@ class ConsoleE2eTest : public ::testing::Test {
   }
 
   // Starts the demo and waits for its first frame.
-  std::unique_ptr<TmuxSession> StartDemo(TmuxSession::Options options = {}, std::vector<std::string> arguments = {}) {
+  std::unique_ptr<TmuxSession> StartDemo(TmuxSession::Options options = {},
+                                         std::vector<std::string> arguments = {}) {
     std::vector<std::string> command = {kDemo};
     command.insert(command.end(), arguments.begin(), arguments.end());
     auto session = std::make_unique<TmuxSession>(command, options);
@@ -36,7 +37,8 @@ class ConsoleE2eTest : public ::testing::Test {
   // Sends keys and waits until the demo has read one more key; gives what it showed.
   std::string KeyCodes(TmuxSession& session, int keys_read_after) {
     EXPECT_TRUE(session.WaitForText("Keys read: " + std::to_string(keys_read_after) + " "))
-        << "the key did not arrive:\n" << session.Text();
+        << "the key did not arrive:\n"
+        << session.Text();
     const std::vector<std::string> lines = session.Lines();
     std::string shown = lines.size() >= 24 ? lines[23] : "";
     shown = shown.substr(0, shown.find_last_not_of(' ') + 1);
@@ -71,10 +73,13 @@ TEST_F(ConsoleE2eTest, ShowsAll256Glyphs) {
   ASSERT_GE(lines.size(), 10u);
   for (int row = 0; row < 8; ++row) {
     std::string expected = " ";
-    for (int column = 0; column < 32; ++column) expected += GlyphUtf8(static_cast<std::uint8_t>(row * 32 + column));
-    EXPECT_EQ(lines[static_cast<std::size_t>(2 + row)].substr(0, expected.size()), expected) << "glyph row " << row;
+    for (int column = 0; column < 32; ++column)
+      expected += GlyphUtf8(static_cast<std::uint8_t>(row * 32 + column));
+    EXPECT_EQ(lines[static_cast<std::size_t>(2 + row)].substr(0, expected.size()), expected)
+        << "glyph row " << row;
   }
-  EXPECT_NE(lines[2].find("\u263A\u263B\u2665"), std::string::npos);  // 1, 2 and 3 as a PC shows them
+  EXPECT_NE(lines[2].find("\u263A\u263B\u2665"),
+            std::string::npos);  // 1, 2 and 3 as a PC shows them
   EXPECT_NE(lines[11].find("\u2554\u2550\u2550"), std::string::npos) << "the double frame";
 }
 
@@ -89,8 +94,8 @@ TEST_F(ConsoleE2eTest, WithoutUtf8FramesUseLineDrawingAndLettersLookAlikes) {
   };
   const Case cases[] = {
       {2, 12, "l", true},  {3, 12, "q", true},  {12, 12, "l", true},  // single and double corners
-      {13, 12, "q", true}, {2, 13, "x", true},  {9, 16, "j", true},
-      {4, 7, "e", false},  {2, 3, " ", false},  {3, 3, "o", false},   // e acute, 0 and the smiling face
+      {13, 12, "q", true}, {2, 13, "x", true},  {9, 16, "j", true},  {4, 7, "e", false},
+      {2, 3, " ", false},  {3, 3, "o", false},  // e acute, 0 and the smiling face
       {4, 12, "q", true},  {4, 14, "S", false},
   };
   for (const Case& c : cases) {
@@ -106,7 +111,8 @@ TEST_F(ConsoleE2eTest, ShowsEveryColourPairInAnsiOrder) {
   ASSERT_GE(cells.size(), 10u);
   for (int background = 0; background < 8; ++background) {
     for (int foreground = 0; foreground < 16; ++foreground) {
-      const TmuxSession::Cell& cell = cells[static_cast<std::size_t>(2 + background)][static_cast<std::size_t>(39 + foreground)];
+      const TmuxSession::Cell& cell = cells[static_cast<std::size_t>(2 + background)]
+                                           [static_cast<std::size_t>(39 + foreground)];
       EXPECT_EQ(cell.foreground, AnsiColour(foreground)) << foreground << " on " << background;
       EXPECT_EQ(cell.background, AnsiColour(background)) << foreground << " on " << background;
       EXPECT_FALSE(cell.bold || cell.reverse);
@@ -164,18 +170,19 @@ TEST_F(ConsoleE2eTest, KeysArriveAsThePcKeyStream) {
     const char* shown;
   };
   const Case cases[] = {
-      {{"F1"}, "0 59"},   {{"F2"}, "0 60"},   {{"F3"}, "0 61"},    {{"F4"}, "0 62"},
-      {{"F5"}, "0 63"},   {{"F6"}, "0 64"},   {{"F7"}, "0 65"},    {{"F8"}, "0 66"},
-      {{"F9"}, "0 67"},   {{"F10"}, "0 68"},  {{"F11"}, "0 133"},  {{"F12"}, "0 134"},
-      {{"M-1"}, "0 59"},  {{"M-2"}, "0 60"},  {{"M-3"}, "0 61"},   {{"M-4"}, "0 62"},
-      {{"M-5"}, "0 63"},  {{"M-6"}, "0 64"},  {{"M-7"}, "0 65"},   {{"M-8"}, "0 66"},   {{"M-9"}, "0 67"},
-      {{"M-0"}, "0 68"},  {{"Up"}, "0 72"},   {{"Down"}, "0 80"},  {{"Left"}, "0 75"},
-      {{"Right"}, "0 77"}, {{"Home"}, "0 71"}, {{"End"}, "0 79"},  {{"PPage"}, "0 73"},
-      {{"NPage"}, "0 81"}, {{"IC"}, "0 82"},   {{"DC"}, "0 83"},   {{"M-q"}, "0 16"},
-      {{"M-m"}, "0 50"},  {{"BSpace"}, "8"},  {{"hex:08"}, "8"},   {{"hex:7f"}, "8"},
-      {{"Enter"}, "13"},  {{"Tab"}, "9"},     {{"C-a"}, "1"},      {{"C-s"}, "19"},
-      {{"C-q"}, "17"},    {{"C-z"}, "26"},    {{"C-\\"}, "28"},    {{"x"}, "120"},
-      {{"C-Left"}, "0 115"}, {{"C-Right"}, "0 116"}, {{"M-Up"}, "0 152"}, {{"S-Left"}, "0 75"},
+      {{"F1"}, "0 59"},     {{"F2"}, "0 60"},      {{"F3"}, "0 61"},       {{"F4"}, "0 62"},
+      {{"F5"}, "0 63"},     {{"F6"}, "0 64"},      {{"F7"}, "0 65"},       {{"F8"}, "0 66"},
+      {{"F9"}, "0 67"},     {{"F10"}, "0 68"},     {{"F11"}, "0 133"},     {{"F12"}, "0 134"},
+      {{"M-1"}, "0 59"},    {{"M-2"}, "0 60"},     {{"M-3"}, "0 61"},      {{"M-4"}, "0 62"},
+      {{"M-5"}, "0 63"},    {{"M-6"}, "0 64"},     {{"M-7"}, "0 65"},      {{"M-8"}, "0 66"},
+      {{"M-9"}, "0 67"},    {{"M-0"}, "0 68"},     {{"Up"}, "0 72"},       {{"Down"}, "0 80"},
+      {{"Left"}, "0 75"},   {{"Right"}, "0 77"},   {{"Home"}, "0 71"},     {{"End"}, "0 79"},
+      {{"PPage"}, "0 73"},  {{"NPage"}, "0 81"},   {{"IC"}, "0 82"},       {{"DC"}, "0 83"},
+      {{"M-q"}, "0 16"},    {{"M-m"}, "0 50"},     {{"BSpace"}, "8"},      {{"hex:08"}, "8"},
+      {{"hex:7f"}, "8"},    {{"Enter"}, "13"},     {{"Tab"}, "9"},         {{"C-a"}, "1"},
+      {{"C-s"}, "19"},      {{"C-q"}, "17"},       {{"C-z"}, "26"},        {{"C-\\"}, "28"},
+      {{"x"}, "120"},       {{"C-Left"}, "0 115"}, {{"C-Right"}, "0 116"}, {{"M-Up"}, "0 152"},
+      {{"S-Left"}, "0 75"},
   };
   auto session = StartDemo();
   int keys_read = 0;
@@ -250,8 +257,9 @@ TEST_F(ConsoleE2eTest, ClosingLinesFollowTheCommandLineInTheTerminalsOwnColours)
   const std::vector<std::string> lines = session.Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("$ console_demo", 0), 0u) << session.Text();
-  EXPECT_EQ(lines[1].rfind("console_demo done", 0), 0u) << "the closing line follows the command line:\n"
-                                                        << session.Text();
+  EXPECT_EQ(lines[1].rfind("console_demo done", 0), 0u)
+      << "the closing line follows the command line:\n"
+      << session.Text();
   for (int column = 1; column <= 17; ++column) {
     const TmuxSession::Cell cell = session.CellAt(column, 2);
     EXPECT_EQ(cell.foreground, -1) << column;
@@ -268,7 +276,9 @@ TEST_F(ConsoleE2eTest, WithoutAnAlternateScreenTheClosingLinesStandOnACleanScree
   ASSERT_TRUE(session->WaitForExit());
   ASSERT_TRUE(session->WaitForText("console_demo done")) << session->Text();
   EXPECT_EQ(session->Lines()[0].rfind("console_demo done", 0), 0u) << session->Text();
-  EXPECT_EQ(session->Text().find("Keys read"), std::string::npos) << "the program's screen stayed:\n" << session->Text();
+  EXPECT_EQ(session->Text().find("Keys read"), std::string::npos)
+      << "the program's screen stayed:\n"
+      << session->Text();
   ExpectRestored(*session);
 }
 
@@ -337,8 +347,9 @@ TEST_F(ConsoleE2eTest, SmallTerminalShowsANoticeAndTheWholeScreenComesBack) {
   EXPECT_EQ(small[0].rfind(" console_demo", 0), 0u) << "the top left still shows";
   EXPECT_NE(small[19].find("80x25"), std::string::npos) << "the notice names the size needed";
   session->Resize(30, 5);
-  ASSERT_TRUE(session->WaitForText("Terminal is 30x5; needs 80x25")) << "a narrow terminal still names the size needed:\n"
-                                                                    << session->Text();
+  ASSERT_TRUE(session->WaitForText("Terminal is 30x5; needs 80x25"))
+      << "a narrow terminal still names the size needed:\n"
+      << session->Text();
   session->SendKeys({"x"});  // the program keeps working
   session->Resize(80, 25);
   ASSERT_TRUE(session->WaitForText("Keys read: 1")) << session->Text();
@@ -351,7 +362,8 @@ TEST_F(ConsoleE2eTest, SmallTerminalShowsANoticeAndTheWholeScreenComesBack) {
     expected.push_back(full.substr(start, end - start));
     start = end + 1;
   }
-  for (std::size_t row = 0; row < 22; ++row) EXPECT_EQ(back[row], expected[row]) << "row " << row + 1;
+  for (std::size_t row = 0; row < 22; ++row)
+    EXPECT_EQ(back[row], expected[row]) << "row " << row + 1;
   EXPECT_EQ(session->Text().find("Terminal is"), std::string::npos);
 }
 
@@ -362,7 +374,8 @@ TEST_F(ConsoleE2eTest, DumbTerminalGetsOneLineAndExit1) {
   ASSERT_TRUE(session.Started()) << session.Error();
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitStatus(), 1);
-  EXPECT_TRUE(session.WaitForText("console_demo: the terminal \"dumb\" cannot place the cursor")) << session.Text();
+  EXPECT_TRUE(session.WaitForText("console_demo: the terminal \"dumb\" cannot place the cursor"))
+      << session.Text();
   EXPECT_FALSE(session.AlternateScreen());
 }
 
@@ -371,7 +384,8 @@ TEST_F(ConsoleE2eTest, PlainOutputShowsGlyphsOnTheUsersScreen) {
   ASSERT_TRUE(session.Started()) << session.Error();
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitStatus(), 0);
-  EXPECT_TRUE(session.WaitForText("Plain: caf\u00E9 \u2554\u2550\u2557 \u263A end\nsecond line")) << session.Text();
+  EXPECT_TRUE(session.WaitForText("Plain: caf\u00E9 \u2554\u2550\u2557 \u263A end\nsecond line"))
+      << session.Text();
   EXPECT_FALSE(session.AlternateScreen());
 }
 
@@ -389,7 +403,8 @@ TEST_F(ConsoleE2eTest, CtrlCInPlainModeEndsWith255) {
     EXPECT_EQ(session.ExitStatus(), 255);
     EXPECT_TRUE(session.WaitForText("Sleeping\n^C\n")) << session.Text();
     EXPECT_EQ(session.Text().find("^C^C"), std::string::npos)
-        << "the terminal's echo and the program's both showed:\n" << session.Text();
+        << "the terminal's echo and the program's both showed:\n"
+        << session.Text();
     EXPECT_EQ(session.Text().find("Slept"), std::string::npos);
   }
 }
@@ -399,7 +414,8 @@ std::string RunShell(const std::string& command, int* status) {
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char buffer[256];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, got);
   const int raw = pclose(pipe);
   *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return output;
@@ -407,14 +423,16 @@ std::string RunShell(const std::string& command, int* status) {
 
 TEST(ConsolePipeTest, PlainOutputToAPipeIsUtf8WithLineFeeds) {
   int status = -1;
-  const std::string output = RunShell(std::string("LANG=C.UTF-8 LC_ALL=C.UTF-8 ") + kDemo + " --plain", &status);
+  const std::string output =
+      RunShell(std::string("LANG=C.UTF-8 LC_ALL=C.UTF-8 ") + kDemo + " --plain", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output, "Plain: caf\u00E9 \u2554\u2550\u2557 \u263A end\nsecond line\n");
 }
 
 TEST(ConsolePipeTest, PlainOutputWithoutUtf8UsesLookAlikes) {
   int status = -1;
-  const std::string output = RunShell(std::string("LANG=C LC_ALL=C ") + kDemo + " --plain", &status);
+  const std::string output =
+      RunShell(std::string("LANG=C LC_ALL=C ") + kDemo + " --plain", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output, "Plain: cafe +=+ o end\nsecond line\n");
 }

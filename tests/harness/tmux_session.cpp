@@ -21,13 +21,17 @@ long long NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SleepMs(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 std::string ShellQuote(std::string_view word) {
   std::string quoted = "'";
   for (char c : word) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
   }
   return quoted + "'";
 }
@@ -57,7 +61,8 @@ std::string RunCommand(const std::vector<std::string>& arguments, int* status) {
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(127);
@@ -78,8 +83,8 @@ struct SgrFlag {
   bool on;
 };
 constexpr SgrFlag kSgrFlags[] = {
-    {1, &TmuxSession::Cell::bold, true},       {4, &TmuxSession::Cell::underline, true},
-    {7, &TmuxSession::Cell::reverse, true},    {22, &TmuxSession::Cell::bold, false},
+    {1, &TmuxSession::Cell::bold, true},        {4, &TmuxSession::Cell::underline, true},
+    {7, &TmuxSession::Cell::reverse, true},     {22, &TmuxSession::Cell::bold, false},
     {24, &TmuxSession::Cell::underline, false}, {27, &TmuxSession::Cell::reverse, false},
 };
 
@@ -156,14 +161,17 @@ int Utf8Length(unsigned char lead) {
 // The pane's shell line: the program under env in the session's directory and
 // environment, then its exit status and the terminal's modes recorded, and the
 // pane kept open so that the screen stays as the program left it.
-std::string TmuxSession::StartScript(const std::vector<std::string>& command, const Options& options) const {
-  std::string script = "cd " + ShellQuote(options.working_directory.empty()
-                                              ? std::filesystem::current_path().string()
-                                              : options.working_directory) +
-                       " && env TERM=" + ShellQuote(options.term) + " LANG=" + ShellQuote(options.lang) +
-                       " LC_ALL=" + ShellQuote(options.lang);
+std::string TmuxSession::StartScript(const std::vector<std::string>& command,
+                                     const Options& options) const {
+  std::string script =
+      "cd " +
+      ShellQuote(options.working_directory.empty() ? std::filesystem::current_path().string()
+                                                   : options.working_directory) +
+      " && env TERM=" + ShellQuote(options.term) + " LANG=" + ShellQuote(options.lang) +
+      " LC_ALL=" + ShellQuote(options.lang);
   // Appended piece by piece: `" " + string` trips a false -Wrestrict in GCC 12 at -O2.
-  for (const auto& [name, value] : options.environment) script.append(" ").append(ShellQuote(name + "=" + value));
+  for (const auto& [name, value] : options.environment)
+    script.append(" ").append(ShellQuote(name + "=" + value));
   for (const std::string& word : command) script.append(" ").append(ShellQuote(word));
   const std::string status_file = ShellQuote(directory_ + "/status");
   script += "; echo $? > " + status_file + ".tmp; stty -a > " + ShellQuote(directory_ + "/modes") +
@@ -183,12 +191,14 @@ std::vector<std::vector<TmuxSession::Cell>> ParseCapturedCells(std::string_view 
       style.line_drawing = c == '\x0e';
       ++i;
     } else if (c == '\x1b' && i + 1 < captured.size() && captured[i + 1] == '[') {
-      const std::size_t end = captured.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+      const std::size_t end =
+          captured.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
       if (end == std::string_view::npos) break;
       if (captured[end] == 'm') ApplySgr(captured.substr(i + 2, end - i - 2), style);
       i = end + 1;
     } else {
-      const std::size_t length = std::min<std::size_t>(Utf8Length(static_cast<unsigned char>(c)), captured.size() - i);
+      const std::size_t length =
+          std::min<std::size_t>(Utf8Length(static_cast<unsigned char>(c)), captured.size() - i);
       TmuxSession::Cell cell = style;
       cell.text = std::string(captured.substr(i, length));
       rows.back().push_back(cell);
@@ -205,7 +215,8 @@ bool TmuxSession::Available() {
   return status == 0;
 }
 
-TmuxSession::TmuxSession(std::vector<std::string> command) : TmuxSession(std::move(command), Options{}) {}
+TmuxSession::TmuxSession(std::vector<std::string> command)
+    : TmuxSession(std::move(command), Options{}) {}
 
 TmuxSession::TmuxSession(std::vector<std::string> command, Options options) {
   char pattern[] = "/tmp/tmux-e2e-XXXXXX";
@@ -219,8 +230,8 @@ TmuxSession::TmuxSession(std::vector<std::string> command, Options options) {
   start_ms_ = NowMs();
   int status = -1;
   const std::string output =
-      RunCommand({"tmux", "-S", server_, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(options.columns),
-                  "-y", std::to_string(options.rows), script},
+      RunCommand({"tmux", "-S", server_, "-f", "/dev/null", "new-session", "-d", "-x",
+                  std::to_string(options.columns), "-y", std::to_string(options.rows), script},
                  &status);
   started_ = status == 0;
   if (!started_) error_ = "tmux new-session failed: " + output;
@@ -248,7 +259,9 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
   RunTmux(arguments);
 }
 
-void TmuxSession::SendText(std::string_view text) { RunTmux({"send-keys", "-t", "0", "-l", std::string(text)}); }
+void TmuxSession::SendText(std::string_view text) {
+  RunTmux({"send-keys", "-t", "0", "-l", std::string(text)});
+}
 
 void TmuxSession::SendBytes(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::string> arguments = {"send-keys", "-t", "0", "-H"};
@@ -288,11 +301,13 @@ bool TmuxSession::WaitForText(std::string_view needle, int timeout_ms) {
 
 std::string TmuxSession::WaitUntilSettled(int quiet_ms, int timeout_ms) {
   const long long deadline = NowMs() + timeout_ms;
-  std::string last = RunTmux({"capture-pane", "-t", "0", "-p", "-e", "-N"}) + Query("#{cursor_x} #{cursor_y}");
+  std::string last =
+      RunTmux({"capture-pane", "-t", "0", "-p", "-e", "-N"}) + Query("#{cursor_x} #{cursor_y}");
   long long unchanged_since = NowMs();
   while (NowMs() < deadline && NowMs() - unchanged_since < quiet_ms) {
     SleepMs(20);
-    std::string now = RunTmux({"capture-pane", "-t", "0", "-p", "-e", "-N"}) + Query("#{cursor_x} #{cursor_y}");
+    std::string now =
+        RunTmux({"capture-pane", "-t", "0", "-p", "-e", "-N"}) + Query("#{cursor_x} #{cursor_y}");
     if (now != last) {
       last = std::move(now);
       unchanged_since = NowMs();

@@ -37,7 +37,7 @@ class TmuxSession {
     // entry here wins); the rest of the test's environment is inherited.
     std::vector<std::pair<std::string, std::string>> environment;
     std::string term = "tmux-256color";
-    std::string lang = "C.UTF-8";  // LANG and LC_ALL
+    std::string lang = "C.UTF-8";   // LANG and LC_ALL
     std::string working_directory;  // empty: the test's own
   };
 
