@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "cfgedit.h"
@@ -63,7 +64,9 @@ void CheckSettings(const Settings& values) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string directory = "/tmp/config_file_fuzz-XXXXXX";
+  // Under TMPDIR when it is set, so that a run can keep its scratch files apart.
+  std::string directory =
+      (std::filesystem::temp_directory_path() / "config_file_fuzz-XXXXXX").string();
   Check(mkdtemp(directory.data()) != nullptr);
   fuzz_files = {directory + "/in.cfg", directory + "/out.cfg"};
   return 0;

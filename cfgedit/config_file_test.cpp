@@ -67,10 +67,10 @@ TEST_F(ConfigFileTest, WriterEncodesEachSetting) {
     std::string expected;
   };
   const Case cases[] = {
-      {{"Direct", "ATZ", "S0=0", "ATDT", "", "+++ATH", "ATS0=1", "2", "2400", "C:\\DOODLIX\\DOWN\\",
+      {{"Direct", "ATZ", "S0=0", "ATDT", "", "+++ATH", "ATS0=1", "2", "2400", R"(C:\DOODLIX\DOWN\)",
         "\x01", "\x0A", "\x1A", "\xFF", "Yes"},
        Lines({"DOODLIX", "1.0", "D", "ATZ", "S0=0", "ATDT", "", "+++ATH", "ATS0=1", "2", "2400",
-              "C:\\DOODLIX\\DOWN\\", "\x01", "\x0A", "\x1A", "\xFF", "1"})},
+              R"(C:\DOODLIX\DOWN\)", "\x01", "\x0A", "\x1A", "\xFF", "1"})},
       {{"Host", " ", " ", " ", " ", " ", " ", "1", "300", " ", " ", " ", " ", " ", "No"},
        Lines({"DOODLIX", "1.0", "H", " ", " ", " ", " ", " ", " ", "1", "300", " ", " ", " ", " ",
               " ", "0"})},

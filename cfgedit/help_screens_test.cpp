@@ -63,7 +63,7 @@ class HelpScreensTest : public EditorTest {
     EXPECT_EQ(Row(box.bottom + 1, box.left - 1, box.right + 1),
               "\xC8" + Repeat(0xCD, width) + "\xBC");
     for (int row = box.top; row <= box.bottom; ++row) {
-      std::size_t index = static_cast<std::size_t>(row - box.top);
+      auto index = static_cast<std::size_t>(row - box.top);
       std::string text = index < lines.size() ? lines[index] : "";
       SCOPED_TRACE("page row " + std::to_string(row));
       EXPECT_EQ(Row(row, box.left - 1, box.right + 1), "\xBA" + Padded(text, width) + "\xBA");

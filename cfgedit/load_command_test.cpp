@@ -237,7 +237,7 @@ TEST_F(LoadCommandTest, StartUpOutcomes) {
   for (const StartUpCase& c : kStartUpCases) {
     SCOPED_TRACE(c.name);
     display = HeadlessDisplay{};
-    EditorTest::SetUp();
+    EditorTest::SetUp();  // NOLINT(bugprone-parent-virtual-call): a fresh editor, the files kept
     TakeScreen();
     // As at start: defaults set, the main screen painted, the list not yet drawn.
     ResetSettings();

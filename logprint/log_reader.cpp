@@ -69,7 +69,7 @@ __attribute__((target("ssse3"))) void SplitBlockwise(const std::uint8_t* bytes, 
   std::size_t i = 0;
   for (; i + 16 <= count; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const unsigned top_bits = static_cast<unsigned>(_mm_movemask_epi8(block));
+    const auto top_bits = static_cast<unsigned>(_mm_movemask_epi8(block));
     const __m128i characters = _mm_and_si128(block, low_seven);
     const __m128i halves[2] = {block, _mm_srli_si128(block, 8)};
     const __m128i character_halves[2] = {characters, _mm_srli_si128(characters, 8)};

@@ -77,6 +77,7 @@ class LogTest : public testing::Test {
   RunResult Run(std::vector<std::string> words = {}) {
     words.insert(words.begin(), "logprint");
     std::vector<const char*> argv;
+    argv.reserve(words.size());
     for (const std::string& word : words) argv.push_back(word.c_str());
     SetArguments(static_cast<int>(argv.size()), argv.data());
     display_.plain_output.clear();

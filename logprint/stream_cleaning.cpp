@@ -12,7 +12,7 @@ using ascii::kBackspace, ascii::kCarriageReturn, ascii::kCtrlP, ascii::kLineFeed
 
 // Sixteen bytes compared at once: most of a stream is plain text, copied a
 // block at a time up to the next editing character.
-typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 constexpr std::size_t kBlock = sizeof(Bytes16);
 
 bool IsEditingCharacter(std::uint8_t c) {

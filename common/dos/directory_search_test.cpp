@@ -34,7 +34,7 @@ class DirectorySearchTest : public DosTest {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, name);
-    bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     close(fd);
   }
   // Every name the search gives, in its order, and the code that ended it.

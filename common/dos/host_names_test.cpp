@@ -111,7 +111,7 @@ TEST_F(HostPathTest, MapsSeparatorsDriveAndCase) {
       {"missing\\x.cfg", "missing/x.cfg"},
       {"C:TEST.CFG", "test.cfg"},
       {"c:test.cfg", "test.cfg"},
-      {"C:" + root + "\\CFG\\new\\phone.CFG", root + "/Cfg/New/Phone.cfg"},
+      {"C:" + root + R"(\CFG\new\phone.CFG)", root + "/Cfg/New/Phone.cfg"},
       {"C:" + dos_root + "\\TEST.CFG", root + "/test.cfg"},
       {"CFG\\", "Cfg/"},
       {"C:", ""},
@@ -128,7 +128,7 @@ TEST_F(HostPathTest, PrefersTheExactSpellingAndOtherwiseTheFirstInByteOrder) {
   WriteWholeFile("TEST.cfg", "upper");
   EXPECT_EQ(HostPath("TEST.cfg"), "TEST.cfg");
   EXPECT_EQ(HostPath("test.cfg"), "test.cfg");
-  EXPECT_EQ(HostPath("Test.CFG"), "TEST.cfg") << "\"TEST.cfg\" sorts before \"test.cfg\"";
+  EXPECT_EQ(HostPath("Test.CFG"), "TEST.cfg") << R"("TEST.cfg" sorts before "test.cfg")";
 }
 
 TEST_F(HostPathTest, OtherDrivesAreInvalid) {

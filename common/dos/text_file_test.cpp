@@ -96,7 +96,7 @@ TEST_F(TextFileTest, ReadsLinesAcrossBufferBoundaries) {
   std::vector<std::string> lines;
   std::string bytes;
   for (int i = 0; bytes.size() < 300000; ++i) {
-    lines.push_back(std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)));
+    lines.emplace_back(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
     bytes += lines.back() + "\r\n";
   }
   WriteWholeFile("big.txt", bytes);

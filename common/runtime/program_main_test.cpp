@@ -44,6 +44,7 @@ Outcome RunInChild(void (*body)(), bool needs_terminal,
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     std::vector<char*> argv;
+    argv.reserve(arguments.size());
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     const int code = RunProgram(static_cast<int>(arguments.size()), argv.data(),

@@ -75,7 +75,7 @@ std::string TerminalProblem(int input_fd, int output_fd) {
 // still shows the size it needs rather than the start of a cut sentence.
 std::string SizeNotice(int columns, int rows) {
   const std::string have = std::to_string(columns) + "x" + std::to_string(rows);
-  const std::string need = std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows);
+  std::string need = std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows);
   const std::string forms[] = {
       "Terminal is " + have + "; enlarge it to " + need + " to see the whole screen",
       "Terminal is " + have + "; needs " + need, "Needs " + need};

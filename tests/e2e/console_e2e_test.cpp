@@ -24,7 +24,7 @@ class ConsoleE2eTest : public ::testing::Test {
   }
 
   // Starts the demo and waits for its first frame.
-  std::unique_ptr<TmuxSession> StartDemo(TmuxSession::Options options = {},
+  std::unique_ptr<TmuxSession> StartDemo(const TmuxSession::Options& options = {},
                                          std::vector<std::string> arguments = {}) {
     std::vector<std::string> command = {kDemo};
     command.insert(command.end(), arguments.begin(), arguments.end());

@@ -61,6 +61,7 @@ std::string RunCommand(const std::vector<std::string>& arguments, int* status) {
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     std::vector<char*> argv;
+    argv.reserve(arguments.size());
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -68,7 +69,7 @@ std::string RunCommand(const std::vector<std::string>& arguments, int* status) {
     _exit(127);
   }
   close(pipe_fds[1]);
-  const std::string output = ReadToEnd(pipe_fds[0]);
+  std::string output = ReadToEnd(pipe_fds[0]);
   close(pipe_fds[0]);
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
@@ -215,10 +216,10 @@ bool TmuxSession::Available() {
   return status == 0;
 }
 
-TmuxSession::TmuxSession(std::vector<std::string> command)
-    : TmuxSession(std::move(command), Options{}) {}
+TmuxSession::TmuxSession(const std::vector<std::string>& command)
+    : TmuxSession(command, Options{}) {}
 
-TmuxSession::TmuxSession(std::vector<std::string> command, Options options) {
+TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options& options) {
   char pattern[] = "/tmp/tmux-e2e-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     error_ = "cannot make a scratch directory";

@@ -64,8 +64,8 @@ class TmuxSession {
   // True when tmux can be run; tests skip without it.
   static bool Available();
 
-  explicit TmuxSession(std::vector<std::string> command);
-  TmuxSession(std::vector<std::string> command, Options options);
+  explicit TmuxSession(const std::vector<std::string>& command);
+  TmuxSession(const std::vector<std::string>& command, const Options& options);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

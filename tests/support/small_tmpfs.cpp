@@ -7,9 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
-SmallTmpfs::SmallTmpfs(const std::filesystem::path& mount_point, const char* options)
-    : mount_point_(mount_point) {
+SmallTmpfs::SmallTmpfs(std::filesystem::path mount_point, const char* options)
+    : mount_point_(std::move(mount_point)) {
   std::filesystem::create_directory(mount_point_);
   mounted_ = mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, options) == 0;
   if (!mounted_) error_ = std::strerror(errno);

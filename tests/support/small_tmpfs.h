@@ -9,7 +9,7 @@
 // and skip with `error()` where it cannot be.
 class SmallTmpfs {
  public:
-  explicit SmallTmpfs(const std::filesystem::path& mount_point, const char* options = "size=64k");
+  explicit SmallTmpfs(std::filesystem::path mount_point, const char* options = "size=64k");
   ~SmallTmpfs();
   SmallTmpfs(const SmallTmpfs&) = delete;
   SmallTmpfs& operator=(const SmallTmpfs&) = delete;
