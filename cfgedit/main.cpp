@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cfgedit.h"
-#include "program.h"
+#include "terminal_program.h"
 
 namespace {
 
@@ -23,5 +23,5 @@ int main(int argc, char** argv) {
     std::fputs(kVersion, stdout);
     return 0;
   }
-  return RunProgram(argc, argv, {.needs_terminal = true, .name = "cfgedit"}, EditorMain);
+  return RunTerminalProgram(argc, argv, {.name = "cfgedit"}, EditorMain);
 }

@@ -26,5 +26,5 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--version") {
     return PrintAndExit("logprint " LOGPRINT_VERSION "\n");
   }
-  return RunProgram(argc, argv, {.needs_terminal = false, .name = "logprint"}, LogPrinterMain);
+  return RunPlainProgram(argc, argv, {.name = "logprint"}, LogPrinterMain);
 }

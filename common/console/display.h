@@ -60,4 +60,6 @@ class Display {
   // Console output while the program does not own the screen, as the console
   // produced it: code-page-437 bytes with CR, LF, BS and line ends from wraps.
   virtual void WritePlain(std::string_view bytes) = 0;
+  // The program's last plain output is done: anything held back goes out.
+  virtual void EndPlainOutput() = 0;
 };

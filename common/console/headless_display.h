@@ -41,11 +41,13 @@ class HeadlessDisplay : public Display {
   }
   bool OwnsScreen() const override { return owns_screen_; }
   void WritePlain(std::string_view bytes) override { plain_output.append(bytes); }
+  void EndPlainOutput() override { ++plain_endings; }
 
   int rings = 0;
   std::vector<int> pauses;
   int presents = 0;
   int screen_takes = 0, screen_gives = 0;
+  int plain_endings = 0;
   ScreenImage presented{};  // the cells as last presented
   CursorState presented_cursor;
   std::string plain_output;  // what reached the user's own screen

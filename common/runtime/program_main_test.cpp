@@ -15,6 +15,7 @@
 #include "dos.h"
 #include "program.h"
 #include "program_stop.h"
+#include "terminal_program.h"
 
 namespace {
 
@@ -47,8 +48,10 @@ Outcome RunInChild(void (*body)(), bool needs_terminal,
     argv.reserve(arguments.size());
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int code = RunProgram(static_cast<int>(arguments.size()), argv.data(),
-                                ProgramOptions{needs_terminal, "prog"}, body);
+    const int argc = static_cast<int>(arguments.size());
+    const ProgramOptions options{"prog"};
+    const int code = needs_terminal ? RunTerminalProgram(argc, argv.data(), options, body)
+                                    : RunPlainProgram(argc, argv.data(), options, body);
     std::fflush(nullptr);
     _exit(code);
   }

@@ -63,7 +63,8 @@ void SetInputModes() {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(TerminalSettings settings) : settings_(settings) {}
+TerminalDisplay::TerminalDisplay(TerminalSettings settings)
+    : settings_(settings), plain_(settings.output_fd, settings.utf8) {}
 
 TerminalDisplay::~TerminalDisplay() {
   GiveBackScreen();

@@ -17,6 +17,7 @@
 #include "colour_map.h"
 #include "display.h"
 #include "key_decoder.h"
+#include "plain_output.h"
 #include "screen.h"
 
 struct screen;  // ncurses' SCREEN
@@ -59,12 +60,10 @@ class TerminalDisplay : public Display {
   void TakeScreen() override;
   void GiveBackScreen() override;
   bool OwnsScreen() const override { return owns_screen_; }
-  void WritePlain(std::string_view bytes) override;
+  void WritePlain(std::string_view bytes) override { plain_.Write(bytes); }
+  void EndPlainOutput() override { plain_.End(); }
   // Sends the plain output held back (a line not yet ended).
-  void FlushPlain();
-  // The program's last plain output: on a terminal a line left unended is
-  // ended, so that the shell's prompt starts a line of its own.
-  void EndPlainOutput();
+  void FlushPlain() { plain_.Flush(); }
 
  private:
   bool StartCurses();
@@ -97,8 +96,7 @@ class TerminalDisplay : public Display {
   DecodedKeys queued_;
   int queued_next_ = 0;
   long long last_input_ms_ = 0;
-  std::string plain_;  // converted plain output not yet written
-  bool carriage_return_pending_ = false;
+  PlainWriter plain_;
 };
 
 // terminal_capabilities.cpp
@@ -116,20 +114,9 @@ std::string WithoutPadding(std::string_view capability);
 // names the size needed.
 std::string SizeNotice(int columns, int rows);
 
-// plain_output.cpp
-// Console bytes as plain text: code-page glyphs in UTF-8 (or ASCII look-alikes),
-// CR LF as a line feed, a lone CR, LF, BS or BEL as itself. A CR at the end is
-// held in carriage_return_pending until the next byte shows what it is.
-void AppendPlainText(std::string& out, std::string_view bytes, bool utf8,
-                     bool& carriage_return_pending);
-
 // terminal_restore.cpp
 // For signal handlers: leaves the program's screen with raw escape sequences
 // and restores the terminal modes; async-signal-safe.
 void RestoreTerminalFromSignal();
-// True when the program's terminal (the first of standard input, output and
-// error that is one) shows a typed Ctrl-C itself as "^C": signals, echo and
-// the echo of control characters on. Async-signal-safe.
-bool TerminalEchoesControlCharacters();
 // Forgets any terminal that was taken (for tests: a known start).
 void ResetTerminalRestore();

@@ -37,15 +37,6 @@ void RestoreTerminalFromSignal() {
   tcsetattr(terminal_restore.input_fd, TCSANOW, &terminal_restore.shell_modes);
 }
 
-bool TerminalEchoesControlCharacters() {
-  constexpr tcflag_t kEchoingCtrlC = ISIG | ECHO | ECHOCTL;
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    termios modes{};
-    if (tcgetattr(fd, &modes) == 0) return (modes.c_lflag & kEchoingCtrlC) == kEchoingCtrlC;
-  }
-  return false;
-}
-
 void ResetTerminalRestore() {
   terminal_restore.active = 0;
   terminal_restore.length = 0;

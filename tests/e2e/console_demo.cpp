@@ -16,6 +16,7 @@
 #include "popup.h"
 #include "program.h"
 #include "program_stop.h"
+#include "terminal_program.h"
 
 namespace {
 
@@ -171,5 +172,7 @@ void Body() {
 
 int main(int argc, char** argv) {
   const bool plain = argc > 1 && std::string(argv[1]).rfind("--plain", 0) == 0;
-  return RunProgram(argc, argv, ProgramOptions{!plain, "console_demo"}, Body);
+  const ProgramOptions options{"console_demo"};
+  return plain ? RunPlainProgram(argc, argv, options, Body)
+               : RunTerminalProgram(argc, argv, options, Body);
 }

@@ -1,5 +1,7 @@
 // Console output while the program does not own the screen: plain UTF-8
 // lines on standard output.
+#include "plain_output.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include "ascii.h"
 #include "code_page.h"
 #include "host_io.h"
-#include "terminal_internal.h"
 
 void AppendPlainText(std::string& out, std::string_view bytes, bool utf8,
                      bool& carriage_return_pending) {
@@ -33,28 +34,26 @@ void AppendPlainText(std::string& out, std::string_view bytes, bool utf8,
   }
 }
 
-void TerminalDisplay::WritePlain(std::string_view bytes) {
-  AppendPlainText(plain_, bytes, settings_.utf8, carriage_return_pending_);
-  // Whole lines go out at once; a line under way waits for its end or a flush.
-  if (plain_.find('\n') != std::string::npos) {
-    const std::size_t end = plain_.rfind('\n') + 1;
-    WriteEveryByte(settings_.output_fd, std::string_view(plain_).substr(0, end));
-    plain_.erase(0, end);
+void PlainWriter::Write(std::string_view bytes) {
+  AppendPlainText(pending_, bytes, utf8_, carriage_return_pending_);
+  if (pending_.find('\n') != std::string::npos) {
+    const std::size_t end = pending_.rfind('\n') + 1;
+    WriteEveryByte(output_fd_, std::string_view(pending_).substr(0, end));
+    pending_.erase(0, end);
   }
 }
 
-void TerminalDisplay::FlushPlain() {
+void PlainWriter::Flush() {
   if (carriage_return_pending_) {
     carriage_return_pending_ = false;
-    plain_ += static_cast<char>(ascii::kCarriageReturn);
+    pending_ += static_cast<char>(ascii::kCarriageReturn);
   }
   std::fflush(stdout);
-  WriteEveryByte(settings_.output_fd, plain_);
-  plain_.clear();
+  WriteEveryByte(output_fd_, pending_);
+  pending_.clear();
 }
 
-void TerminalDisplay::EndPlainOutput() {
-  if (!plain_.empty() && isatty(settings_.output_fd) != 0)
-    plain_ += static_cast<char>(ascii::kLineFeed);
-  FlushPlain();
+void PlainWriter::End() {
+  if (!pending_.empty() && isatty(output_fd_) != 0) pending_ += static_cast<char>(ascii::kLineFeed);
+  Flush();
 }

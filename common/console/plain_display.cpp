@@ -1,0 +1,32 @@
+// The plain display: no screen of its own, only standard input and output.
+#include "plain_display.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+KeyStroke PlainDisplay::ReadKey() {
+  plain_.Flush();
+  for (;;) {
+    if (BreakPending()) return KeyStroke::Break();
+    unsigned char byte = 0;
+    const ssize_t got = read(settings_.input_fd, &byte, 1);
+    if (got == 1) return KeyStroke::Char(byte);
+    if (got < 0 && errno == EINTR) continue;
+    return KeyStroke::Break();  // no more input will ever come
+  }
+}
+
+void PlainDisplay::Ring() {
+  plain_.Write("\a");
+  plain_.Flush();
+}
+
+void PlainDisplay::Sleep(int milliseconds) {
+  plain_.Flush();
+  timespec rest{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+    if (BreakPending()) return;
+  }
+}

@@ -1,0 +1,46 @@
+// The display of a program that never takes the screen: console output is
+// plain lines on standard output, keys are bytes from standard input.
+#pragma once
+
+#include <csignal>
+
+#include "display.h"
+#include "plain_output.h"
+
+struct PlainDisplaySettings {
+  bool utf8 = true;  // the locale's character set is UTF-8
+  int input_fd = 0;
+  int output_fd = 1;
+  // The console's Ctrl-Break request: a wait for a key or a pause ends early
+  // when it is set.
+  const volatile std::sig_atomic_t* break_requested = nullptr;
+};
+
+class PlainDisplay : public Display {
+ public:
+  explicit PlainDisplay(PlainDisplaySettings settings)
+      : settings_(settings), plain_(settings.output_fd, settings.utf8) {}
+  ~PlainDisplay() override { plain_.Flush(); }
+  PlainDisplay(const PlainDisplay&) = delete;
+  PlainDisplay& operator=(const PlainDisplay&) = delete;
+
+  void Present(const ScreenImage&, const CursorState&) override {}
+  // One byte of standard input as a character; the end of the input, or a
+  // Ctrl-Break while waiting, is Ctrl-Break.
+  KeyStroke ReadKey() override;
+  void Ring() override;
+  void Sleep(int milliseconds) override;
+  void TakeScreen() override {}
+  void GiveBackScreen() override {}
+  bool OwnsScreen() const override { return false; }
+  void WritePlain(std::string_view bytes) override { plain_.Write(bytes); }
+  void EndPlainOutput() override { plain_.End(); }
+
+ private:
+  bool BreakPending() const {
+    return settings_.break_requested != nullptr && *settings_.break_requested != 0;
+  }
+
+  PlainDisplaySettings settings_;
+  PlainWriter plain_;
+};
