@@ -37,9 +37,11 @@ int CodeForMissingFile(const std::string& path) {
 
 // A file of several names is written in place so that every name sees the
 // new contents; else the rename, unless it cannot keep all the old file had.
-int ReplaceReachedFile(int fd, std::string_view contents) {
+// A file removed since the open has no name left: the name gets a new file.
+int ReplaceReachedFile(int fd, const std::string& host_path, std::string_view contents) {
   struct stat old {};
   if (fstat(fd, &old) != 0) return DosCodeFromErrno(errno);
+  if (old.st_nlink == 0) return CreateByRename(host_path, contents);
   if (old.st_nlink == 1) {
     const int code = ReplaceByRename(fd, old, contents);
     if (code != kWriteInPlace) return code;
@@ -82,7 +84,7 @@ void CommitReplacement(TextFile& file) {
   if (!file.replacing) return CloseFile(file);
   const std::string contents = std::move(file.buffer);
   const int code = file.fd < 0 ? CreateByRename(file.host_path, contents)
-                               : ReplaceReachedFile(file.fd, contents);
+                               : ReplaceReachedFile(file.fd, file.host_path, contents);
   if (file.fd >= 0) close(file.fd);
   MarkClosed(file);
   SetIoResult(code);

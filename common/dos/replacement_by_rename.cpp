@@ -70,17 +70,28 @@ class TemporaryFile {
   // Renames the file to target (over it, or never over anything); 0 or the errno value.
   int RenameTo(const std::string& target, bool replace) {
     const SignalsHeldBack held;
-    const int result = replace
-                           ? renameat(directory_fd_, name_.c_str(), directory_fd_, target.c_str())
-                           : renameat2(directory_fd_, name_.c_str(), directory_fd_, target.c_str(),
-                                       RENAME_NOREPLACE);
-    if (result != 0) return errno;
+    if (!Rename(target, replace)) return errno;
     DisarmUndo();
     name_.clear();
     return 0;
   }
 
  private:
+  // A file system without an exclusive rename gets a hard link, which never
+  // replaces anything either, and the temporary name goes.
+  bool Rename(const std::string& target, bool replace) const {
+    if (replace) return renameat(directory_fd_, name_.c_str(), directory_fd_, target.c_str()) == 0;
+    if (renameat2(directory_fd_, name_.c_str(), directory_fd_, target.c_str(), RENAME_NOREPLACE) ==
+        0) {
+      return true;
+    }
+    if (errno != EINVAL ||
+        linkat(directory_fd_, name_.c_str(), directory_fd_, target.c_str(), 0) != 0) {
+      return false;
+    }
+    unlinkat(directory_fd_, name_.c_str(), 0);
+    return true;
+  }
   void Remove() {
     const SignalsHeldBack held;
     if (fd_ >= 0) close(fd_);

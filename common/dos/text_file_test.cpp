@@ -555,6 +555,21 @@ TEST_F(ReplacementTest, ANameTakenMeanwhileIsNotReplaced) {
   EXPECT_EQ(Entries("."), std::vector<std::string>{"new.cfg"});
 }
 
+// A file removed between the open and the commit has no name left to get
+// the contents: the name gets a new file.
+TEST_F(ReplacementTest, AFileRemovedMeanwhileIsMadeAnew) {
+  WriteWholeFile("a.cfg", "old");
+  AssignFile(file, "a.cfg");
+  OpenReplacement(file);
+  ASSERT_EQ(LastIoResult(), 0);
+  WriteToFile(file, "new");
+  std::filesystem::remove("a.cfg");
+  CommitReplacement(file);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("a.cfg"), "new");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"a.cfg"});
+}
+
 // The temporary file's name is short enough beside a target whose own name
 // is as long as names go.
 TEST_F(ReplacementTest, ALongTargetNameIsReplaced) {
