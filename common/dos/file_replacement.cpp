@@ -25,9 +25,9 @@ int OpenReachedFile(const std::string& path) {
   return fd;
 }
 
-// Whether the name stands for nothing at all, so that the replacement
-// creates a new file; a dangling link stands for something and is refused,
-// for following it would create a file wherever it points.
+// The code for a name whose open found no file: 0 when nothing at all
+// stands there, so that a new file is made; 5 for a dangling link, for
+// following it would create a file wherever it points.
 int CodeForMissingFile(const std::string& path) {
   struct stat entry {};
   if (lstat(path.c_str(), &entry) == 0) return dos_code::kAccessDenied;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "dos.h"
 #include "dos_test_support.h"
 
@@ -553,6 +554,40 @@ TEST_F(ReplacementTest, ANameTakenMeanwhileIsNotReplaced) {
   EXPECT_EQ(LastIoResult(), 5);
   EXPECT_TRUE(std::filesystem::is_symlink("new.cfg"));
   EXPECT_EQ(Entries("."), std::vector<std::string>{"new.cfg"});
+}
+
+// Only a name under which the host has nothing counts as absent, for an
+// ordinary user as for root.
+TEST_F(ReplacementTest, TheExistenceTestCountsWhatTheUserCannotRead) {
+  chmod(".", 0755);
+  WriteWholeFile("plain.cfg", "old");
+  WriteWholeFile("writeonly.cfg", "old");
+  chmod("writeonly.cfg", 0200);
+  std::filesystem::create_symlink("nowhere/x.cfg", "dangling.cfg");
+  std::filesystem::create_directory("dir.cfg");
+  std::filesystem::create_directory("closed");
+  WriteWholeFile("closed/inside.cfg", "old");
+  chmod("closed", 0700);
+  struct Case {
+    const char* name;
+    bool present;
+  };
+  const Case cases[] = {{"plain.cfg", true},          {"WRITEONLY.CFG", true},
+                        {"dangling.cfg", true},       {"closed/inside.cfg", true},
+                        {"dir.cfg", false},           {"missing.cfg", false},
+                        {"nodir/missing.cfg", false}, {"plain.cfg/x", false}};
+  for (const ChildUser& user : {ChildUser{}, Nobody()}) {
+    const ChildOutcome outcome = RunInChild(user, [&] {
+      std::string present;
+      for (const Case& c : cases) present += NameIsPresent(c.name) ? '1' : '0';
+      return present;
+    });
+    ASSERT_TRUE(outcome.ran) << outcome.error;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      EXPECT_EQ(outcome.report.at(i) == '1', cases[i].present)
+          << cases[i].name << (user.uid ? " as nobody" : " as root");
+    }
+  }
 }
 
 // A file removed between the open and the commit has no name left to get
