@@ -1,9 +1,9 @@
 // F5: save the configuration under a name the user takes or types, with the
 // ".cfg" extension forced and a question before an existing file is replaced.
 //
-// The new file is written beside the old one and renamed over it only once
-// it is complete, so a full disk or a read-only directory leaves the old file
-// and the edits in memory as they were.
+// The file the name reaches gets the new contents only once they are
+// complete, so a full disk or a read-only directory leaves the old file and
+// the edits in memory as they were.
 #include "cfgedit.h"
 #include "console.h"
 #include "io_error.h"
@@ -39,27 +39,25 @@ bool OfferName() {
   return true;
 }
 
-// Asks before an existing, readable file is replaced; LastKey is "Y" when the
-// save may go on. A file that cannot be opened counts as absent.
+// Asks before anything that stands under the name is replaced; LastKey is
+// "Y" when the save may go on. A file the user may not read is still there:
+// it is asked about, never taken for a new one.
 void AskBeforeReplacing() {
   editor.LastKey = 'Y';
-  TextFile existing;
-  AssignFile(existing, editor.ConfigFileName.view());
-  OpenForReading(existing);
-  if (LastIoResult() != 0) return;
-  CloseFile(existing);
-  LastIoResult();
+  if (!NameIsPresent(editor.ConfigFileName.view())) return;
   WriteText(kOverwriteQuestion);
   ReadKeyInto(editor.LastKey);
   editor.LastKey = UpperCaseKey(editor.LastKey);
 }
 
-// Writes the whole file under a temporary name and renames it over the old
-// one; gives 0 or the DOS code of the first step that failed.
+// Writes the whole file and gives it to the file the name reaches; gives 0 or
+// the DOS code of the first step that failed. A program stop that unwinds
+// through the writing leaves nothing behind.
 int WriteReplacement() {
   if (DenotesDevice(editor.ConfigFileName.view())) return kDeviceRefused;
   TextFile file;
   AssignFile(file, editor.ConfigFileName.view());
+  const ReplacementGuard guard(file);
   OpenReplacement(file);
   int code = LastIoResult();
   if (code == 0) {

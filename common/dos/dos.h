@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -83,10 +84,11 @@ struct TextFile {
   // The printer: the spooler's process and the command it runs.
   pid_t spooler_pid = -1;
   std::string spooler_command;
-  // A replacement in progress (OpenReplacement): the temporary file's host
-  // path and the host path it will replace.
-  std::string temporary_path;
-  std::string target_path;
+  // A replacement in progress (OpenReplacement): the new contents wait in
+  // buffer until CommitReplacement; fd holds the file the name reached, or is
+  // -1 for a new file to be made as host_path.
+  bool replacing = false;
+  std::string host_path;
 };
 void AssignFile(TextFile& file, std::string_view name);
 void OpenForReading(TextFile& file);
@@ -112,15 +114,60 @@ void WriteToFile(TextFile& file, long number, int width = 0);
 void EndFileLine(TextFile& file);
 void CloseFile(TextFile& file);
 void EraseFile(TextFile& file);
-// A safe replacement of the file named by file.Name: the new contents go to a
-// temporary file in the same directory as the real target (a symbolic link's
-// target is replaced, not the link). CommitReplacement flushes, syncs, gives
-// the temporary file the old file's permissions and renames it over the
-// target; AbandonReplacement removes it. Every failure leaves a code pending
-// and leaves the old file as it was.
+
+// file_replacement.cpp
+// The existence test before a replacement: true unless the host says that
+// nothing stands under the name, or a directory does (which no save may
+// replace). A file the user may not read, a link (dangling too) and a name
+// in a directory the user may not search count.
+bool NameIsPresent(std::string_view name);
+// A safe replacement of the file named by file.Name. OpenReplacement opens
+// the name as the kernel allows (its link protection applies; a refusal
+// leaves 5, as does a dangling link, which is never followed to create a
+// file); the new contents wait in memory. CommitReplacement gives them to
+// the file that open reached: by a temporary file beside it, synced and
+// renamed over it, where that keeps the owner, group, mode and extended
+// attributes (ACLs, security labels); otherwise (several hard links, a
+// sticky or unwritable directory, an owner the user cannot give) written in
+// place with the old bytes kept until the new ones are flushed.
+// AbandonReplacement drops the contents. Every failure leaves a code pending
+// and the old file byte for byte as it was.
 void OpenReplacement(TextFile& file);
 void CommitReplacement(TextFile& file);
 void AbandonReplacement(TextFile& file);
+
+// Abandons a replacement still open when the guard ends, as when a program
+// stop unwinds through the code that writes it.
+class ReplacementGuard {
+ public:
+  explicit ReplacementGuard(TextFile& file) : file_(file) {}
+  ~ReplacementGuard() {
+    if (file_.mode != TextFile::Mode::kClosed) AbandonReplacement(file_);
+  }
+  ReplacementGuard(const ReplacementGuard&) = delete;
+  ReplacementGuard& operator=(const ReplacementGuard&) = delete;
+
+ private:
+  TextFile& file_;
+};
+
+// replacement_undo.cpp
+// What an ending signal must undo while a replacement is being committed:
+// its temporary file, or the old bytes of a file being written in place.
+// Plain data, so that a signal handler may use it.
+struct ReplacementUndo {
+  static constexpr sig_atomic_t kNothing = 0, kTemporaryFile = 1, kFileInPlace = 2;
+  volatile sig_atomic_t stage = kNothing;
+  int directory_fd = -1;
+  char temporary_name[256] = {};
+  int file_fd = -1;
+  const char* old_bytes = nullptr;
+  std::size_t old_size = 0;
+};
+extern ReplacementUndo replacement_undo;
+// Removes the temporary file, or puts the old bytes back; async-signal-safe,
+// for the handlers of the signals that end the program.
+void AbandonReplacementOnSignal();
 
 // byte_file.cpp
 struct ByteFile {

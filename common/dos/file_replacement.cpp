@@ -1,5 +1,6 @@
-// The safe replacement of a file: the new contents go to a temporary file
-// beside the real target, which is renamed over it once complete.
+// The safe replacement of a file: the name is opened through the kernel, so
+// that its link protection and the file's permissions apply, and the file
+// that open reached gets the new contents once they are complete.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,136 +9,91 @@
 #include <string>
 
 #include "dos.h"
+#include "replacement_internal.h"
 #include "text_file_internal.h"
 
 namespace {
 
-// How many symbolic links are followed to the real file, as the kernel does.
-constexpr int kMaxLinkHops = 40;
-
-// The file a path finally stands for: a chain of symbolic links followed,
-// also to a target that does not exist yet.
-std::string FollowLinks(std::string path) {
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string link(static_cast<std::size_t>(info.st_size) + 256, '\0');
-    ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length < 0) return path;
-    link.resize(static_cast<std::size_t>(length));
-    path = link.front() == '/' ? link : DirectoryOfPath(path) + "/" + link;
-  }
-  return path;
-}
-
-mode_t CurrentUmask() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return mask;
-}
-
-// The replacement gets the old file's owner (best effort: only root may give
-// a file away) and permissions; a new file what a plain create would give.
-int TakeOverAttributes(int fd, const std::string& target) {
-  struct stat old_file {};
-  if (stat(target.c_str(), &old_file) != 0) {
-    return fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? 0 : DosCodeFromErrno(errno);
-  }
-  if (old_file.st_uid != geteuid() || old_file.st_gid != getegid()) {
-    [[maybe_unused]] int ignored = fchown(fd, old_file.st_uid, old_file.st_gid);
-  }
-  return fchmod(fd, old_file.st_mode & 07777) == 0 ? 0 : DosCodeFromErrno(errno);
-}
-
-// Writes out, syncs and closes the temporary file; 0 or the DOS code of the first failure.
-int FinishTemporaryFile(TextFile& file) {
-  int code = 0;
-  if (!WriteBuffer(file) || fsync(file.fd) != 0) code = dos_code::kDiskWriteError;
-  if (code == 0) code = TakeOverAttributes(file.fd, file.target_path);
-  if (close(file.fd) != 0 && code == 0) code = dos_code::kDiskWriteError;
-  return code;
-}
-
-// Makes the rename itself durable. Best effort: a file system that cannot
-// sync a directory has still renamed the file.
-void SyncDirectory(const std::string& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-// The host file a replacement of the name writes: the real target of any
-// links; empty with the code left pending when the name cannot be replaced.
-std::string ReplacementTarget(const TextFile& file, struct stat& info) {
-  std::string path;
-  if (!FileHostPath(file, path)) return {};
-  std::string target = FollowLinks(path);
-  info = {};
-  if (stat(target.c_str(), &info) != 0 && errno != ENOENT) {
-    SetIoResult(DosCodeFromErrno(errno));
-    return {};
-  }
-  // A file the user may not write stays as it is, as it would with a plain
-  // create; renaming over it would sidestep its permissions.
-  const bool exists = info.st_mode != 0;
-  const bool writable = !exists || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
-  if (S_ISDIR(info.st_mode) || !writable) {
-    SetIoResult(dos_code::kAccessDenied);
-    return {};
-  }
-  return target;
-}
-
-// A new hidden file beside the target; -1 with the code left pending.
-int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
-  temporary = DirectoryOfPath(target) + "/." + LastPartOfPath(target) + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) SetIoResult(DosCodeForPath(errno, target));
+// Opens what the name reaches, for reading and writing where the user may
+// read it, for writing alone where not; -1 with errno set.
+int OpenReachedFile(const std::string& path) {
+  // A named pipe would wait for a reader; the flag goes once it is open.
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = open(path.c_str(), O_RDWR | kFlags);
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | kFlags);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
+// The code for a name whose open found no file: 0 when nothing at all
+// stands there, so that a new file is made; 5 for a dangling link, for
+// following it would create a file wherever it points.
+int CodeForMissingFile(const std::string& path) {
+  struct stat entry {};
+  if (lstat(path.c_str(), &entry) == 0) return dos_code::kAccessDenied;
+  const int code = DosCodeForPath(ENOENT, path);
+  return code == dos_code::kFileNotFound ? 0 : code;
+}
+
+// A file of several names is written in place so that every name sees the
+// new contents; else the rename, unless it cannot keep all the old file had.
+// A file removed since the open has no name left: the name gets a new file.
+int ReplaceReachedFile(int fd, const std::string& host_path, std::string_view contents) {
+  struct stat old {};
+  if (fstat(fd, &old) != 0) return DosCodeFromErrno(errno);
+  if (old.st_nlink == 0) return CreateByRename(host_path, contents);
+  if (old.st_nlink == 1) {
+    const int code = ReplaceByRename(fd, old, contents);
+    if (code != kWriteInPlace) return code;
+  }
+  return WriteInPlace(fd, old, contents);
+}
+
 }  // namespace
+
+bool NameIsPresent(std::string_view name) {
+  int code = 0;
+  const std::string path = HostPath(name, &code);
+  if (code != 0) return false;
+  struct stat entry {};
+  if (lstat(path.c_str(), &entry) == 0) return !S_ISDIR(entry.st_mode);
+  return errno != ENOENT && errno != ENOTDIR;
+}
 
 void OpenReplacement(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
   if (DeviceFromName(file.Name.view()) != DeviceKind::kNone) return OpenForWriting(file);
   CloseIfOpen(file);
-  struct stat info {};
-  const std::string target = ReplacementTarget(file, info);
-  if (target.empty()) return;
-  // A device file or a pipe cannot be renamed over; it is written in place.
-  if (info.st_mode != 0 && !S_ISREG(info.st_mode)) return OpenForWriting(file);
-  std::string temporary;
-  const int fd = CreateTemporaryBeside(target, temporary);
-  if (fd < 0) return;
+  std::string path;
+  if (!FileHostPath(file, path)) return;
+  const int fd = OpenReachedFile(path);
+  if (fd < 0) {
+    const int code = errno == ENOENT ? CodeForMissingFile(path) : DosCodeForPath(errno, path);
+    if (code != 0) return SetIoResult(code);
+  }
   MarkOpen(file, TextFile::Mode::kOutput, DeviceKind::kNone, fd);
-  file.temporary_path = temporary;
-  file.target_path = target;
+  struct stat info {};
+  // A device file or a pipe cannot be renamed over; it is written as it stands.
+  if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) return;
+  file.replacing = true;
+  file.host_path = path;
 }
+
 void CommitReplacement(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
-  // Without a replacement in progress (a device, a file written in place)
-  // closing is all there is to do.
-  if (file.temporary_path.empty()) return CloseFile(file);
-  int code = FinishTemporaryFile(file);
-  if (code == 0 && rename(file.temporary_path.c_str(), file.target_path.c_str()) != 0) {
-    code = DosCodeFromErrno(errno);
-  }
-  if (code == 0) {
-    SyncDirectory(DirectoryOfPath(file.target_path));
-  } else {
-    unlink(file.temporary_path.c_str());
-    SetIoResult(code);
-  }
+  if (!file.replacing) return CloseFile(file);
+  const std::string contents = std::move(file.buffer);
+  const int code = file.fd < 0 ? CreateByRename(file.host_path, contents)
+                               : ReplaceReachedFile(file.fd, file.host_path, contents);
+  if (file.fd >= 0) close(file.fd);
   MarkClosed(file);
+  SetIoResult(code);
 }
 
 void AbandonReplacement(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
-  if (file.temporary_path.empty()) return CloseFile(file);
-  // The contents are being thrown away, so a failing close does not matter.
-  close(file.fd);
-  unlink(file.temporary_path.c_str());
+  if (!file.replacing) return CloseFile(file);
+  // Nothing has been written to the file yet, so a failing close does not matter.
+  if (file.fd >= 0) close(file.fd);
   MarkClosed(file);
 }

@@ -58,7 +58,8 @@ void WriteItem(TextFile& file, std::string_view item, int width) {
     default:
       file.buffer.append(blanks, ' ');
       file.buffer += item;
-      if (file.buffer.size() >= kBufferSize) FlushOutput(file);
+      // A replacement keeps everything until it is committed.
+      if (file.buffer.size() >= kBufferSize && !file.replacing) FlushOutput(file);
   }
 }
 
@@ -200,7 +201,7 @@ void EndFileLine(TextFile& file) { WriteItem(file, "\r\n", 0); }
 void CloseFile(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
   if (file.mode == TextFile::Mode::kClosed) return SetIoResult(dos_code::kFileNotOpen);
-  if (!file.temporary_path.empty()) return CommitReplacement(file);
+  if (file.replacing) return CommitReplacement(file);
   bool output = file.mode == TextFile::Mode::kOutput;
   if (output) FlushOutput(file);
   if (!ReleaseHandle(file)) {
@@ -227,8 +228,8 @@ void MarkClosed(TextFile& file) {
   std::string().swap(file.buffer);
   file.buffer_pos = 0;
   file.at_physical_end = false;
-  file.temporary_path.clear();
-  file.target_path.clear();
+  file.replacing = false;
+  file.host_path.clear();
 }
 
 void MarkOpen(TextFile& file, TextFile::Mode mode, DeviceKind device, int fd) {

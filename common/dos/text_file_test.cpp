@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "dos.h"
 #include "dos_test_support.h"
 
@@ -502,19 +505,18 @@ TEST_F(ReplacementTest, AnExistingFileKeepsItsNameCaseAndPermissions) {
   EXPECT_EQ(Entries("."), std::vector<std::string>{"test.cfg"});
 }
 
-TEST_F(ReplacementTest, TheNewContentsWaitInATemporaryFileBesideTheTarget) {
+TEST_F(ReplacementTest, TheNewContentsWaitUntilTheCommit) {
   std::filesystem::create_directory("Sub");
   WriteWholeFile("Sub/a.cfg", "old");
   AssignFile(file, "sub\\A.cfg");
   OpenReplacement(file);
   ASSERT_EQ(LastIoResult(), 0);
-  WriteToFile(file, "new");
-  std::vector<std::string> during = Entries("Sub");
-  ASSERT_EQ(during.size(), 2u);
-  EXPECT_EQ(during[0].rfind(".a.cfg.", 0), 0u) << during[0];
+  WriteToFile(file, std::string(100 * 1024, 'n'));
   EXPECT_EQ(ReadWholeFile("Sub/a.cfg"), "old") << "the target is untouched until the commit";
+  EXPECT_EQ(Entries("Sub"), std::vector<std::string>{"a.cfg"});
   CommitReplacement(file);
   EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("Sub/a.cfg"), std::string(100 * 1024, 'n'));
   EXPECT_EQ(Entries("Sub"), std::vector<std::string>{"a.cfg"});
 }
 
@@ -529,13 +531,146 @@ TEST_F(ReplacementTest, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
   EXPECT_EQ(Entries("real"), std::vector<std::string>{"target.cfg"});
 }
 
-TEST_F(ReplacementTest, ALinkToAFileNotYetThereCreatesIt) {
+// Following a dangling link would create a file wherever it points.
+TEST_F(ReplacementTest, ADanglingLinkIsNotFollowed) {
   std::filesystem::create_directory("real");
   std::filesystem::create_symlink("real/later.cfg", "link.cfg");
+  AssignFile(file, "link.cfg");
+  OpenReplacement(file);
+  EXPECT_EQ(LastIoResult(), 5);
+  EXPECT_EQ(file.mode, TextFile::Mode::kClosed);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.cfg"));
+  EXPECT_TRUE(Entries("real").empty());
+}
+
+// A link planted at a new file's name while it is written is not replaced.
+TEST_F(ReplacementTest, ANameTakenMeanwhileIsNotReplaced) {
+  AssignFile(file, "new.cfg");
+  OpenReplacement(file);
+  ASSERT_EQ(LastIoResult(), 0);
+  WriteToFile(file, "new");
+  std::filesystem::create_symlink("elsewhere.cfg", "new.cfg");
+  CommitReplacement(file);
+  EXPECT_EQ(LastIoResult(), 5);
+  EXPECT_TRUE(std::filesystem::is_symlink("new.cfg"));
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"new.cfg"});
+}
+
+// Only a name under which the host has nothing counts as absent, for an
+// ordinary user as for root.
+TEST_F(ReplacementTest, TheExistenceTestCountsWhatTheUserCannotRead) {
+  chmod(".", 0755);
+  WriteWholeFile("plain.cfg", "old");
+  WriteWholeFile("writeonly.cfg", "old");
+  chmod("writeonly.cfg", 0200);
+  std::filesystem::create_symlink("nowhere/x.cfg", "dangling.cfg");
+  std::filesystem::create_directory("dir.cfg");
+  std::filesystem::create_directory("closed");
+  WriteWholeFile("closed/inside.cfg", "old");
+  chmod("closed", 0700);
+  struct Case {
+    const char* name;
+    bool present;
+  };
+  const Case cases[] = {{"plain.cfg", true},          {"WRITEONLY.CFG", true},
+                        {"dangling.cfg", true},       {"closed/inside.cfg", true},
+                        {"dir.cfg", false},           {"missing.cfg", false},
+                        {"nodir/missing.cfg", false}, {"plain.cfg/x", false}};
+  for (const ChildUser& user : {ChildUser{}, Nobody()}) {
+    const ChildOutcome outcome = RunInChild(user, [&] {
+      std::string present;
+      for (const Case& c : cases) present += NameIsPresent(c.name) ? '1' : '0';
+      return present;
+    });
+    ASSERT_TRUE(outcome.ran) << outcome.error;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      EXPECT_EQ(outcome.report.at(i) == '1', cases[i].present)
+          << cases[i].name << (user.uid ? " as nobody" : " as root");
+    }
+  }
+}
+
+// A file removed between the open and the commit has no name left to get
+// the contents: the name gets a new file.
+TEST_F(ReplacementTest, AFileRemovedMeanwhileIsMadeAnew) {
+  WriteWholeFile("a.cfg", "old");
+  AssignFile(file, "a.cfg");
+  OpenReplacement(file);
+  ASSERT_EQ(LastIoResult(), 0);
+  WriteToFile(file, "new");
+  std::filesystem::remove("a.cfg");
+  CommitReplacement(file);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("a.cfg"), "new");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"a.cfg"});
+}
+
+// The temporary file's name is short enough beside a target whose own name
+// is as long as names go.
+TEST_F(ReplacementTest, ALongTargetNameIsReplaced) {
+  const std::string long_name = std::string(251, 'x') + ".cfg";
+  WriteWholeFile(long_name, "old");
+  std::filesystem::create_symlink(long_name, "link.cfg");
   Replace("link.cfg", "new");
   EXPECT_EQ(LastIoResult(), 0);
-  EXPECT_TRUE(std::filesystem::is_symlink("link.cfg"));
-  EXPECT_EQ(ReadWholeFile("real/later.cfg"), "new");
+  EXPECT_EQ(ReadWholeFile(long_name), "new");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"link.cfg", long_name}));
+}
+
+// A stale temporary file (left by a kill that no handler sees) is neither
+// overwritten nor removed, whatever its name.
+TEST_F(ReplacementTest, AStaleTemporaryFileIsLeftAlone) {
+  WriteWholeFile("a.cfg", "old");
+  WriteWholeFile(".a.cfg.stale0", "stale");
+  Replace("a.cfg", "new");
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile(".a.cfg.stale0"), "stale");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{".a.cfg.stale0", "a.cfg"}));
+}
+
+// A program stop unwinding through the writing leaves no open file and
+// nothing on the disk.
+TEST_F(ReplacementTest, TheGuardAbandonsOnUnwinding) {
+  int fd = -1;
+  try {
+    const ReplacementGuard guard(file);
+    WriteWholeFile("a.cfg", "old");
+    AssignFile(file, "a.cfg");
+    OpenReplacement(file);
+    WriteToFile(file, "new");
+    fd = file.fd;
+    throw std::runtime_error("stop");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(file.mode, TextFile::Mode::kClosed);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+  EXPECT_EQ(ReadWholeFile("a.cfg"), "old");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"a.cfg"});
+}
+
+// What a signal handler finds in the record is undone: the temporary file
+// goes, the old bytes of a file written in place come back.
+TEST_F(ReplacementTest, TheSignalUndoRemovesOrPutsBack) {
+  WriteWholeFile(".a.cfg.tmp001", "new");
+  replacement_undo.directory_fd = AT_FDCWD;
+  std::strcpy(replacement_undo.temporary_name, ".a.cfg.tmp001");
+  replacement_undo.stage = ReplacementUndo::kTemporaryFile;
+  AbandonReplacementOnSignal();
+  EXPECT_TRUE(Entries(".").empty());
+
+  WriteWholeFile("b.cfg", "half-written new bytes");
+  const int fd = open("b.cfg", O_RDWR);
+  const std::string old_bytes = "old";
+  replacement_undo.file_fd = fd;
+  replacement_undo.old_bytes = old_bytes.data();
+  replacement_undo.old_size = old_bytes.size();
+  replacement_undo.stage = ReplacementUndo::kFileInPlace;
+  AbandonReplacementOnSignal();
+  close(fd);
+  EXPECT_EQ(ReadWholeFile("b.cfg"), "old");
+  EXPECT_EQ(replacement_undo.stage, ReplacementUndo::kNothing);
+  AbandonReplacementOnSignal();
+  EXPECT_EQ(ReadWholeFile("b.cfg"), "old") << "undone once only";
 }
 
 TEST_F(ReplacementTest, AbandoningLeavesTheOldFile) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "console.h"
+#include "dos.h"
 #include "program.h"
 
 namespace {
@@ -42,6 +43,7 @@ void RestoreFromSignal() {
 }
 
 extern "C" void OnEndingSignal(int signal_number) {
+  AbandonReplacementOnSignal();
   RestoreFromSignal();
   _exit(128 + signal_number);
 }

@@ -14,6 +14,7 @@ void ResetProgramState() {
   log_state = LogState{};
   popups = PopupState{};
   dos = DosState{};
+  replacement_undo = ReplacementUndo{};
   io_errors = IoErrorState{};
   console = ConsoleState{};
   BreakRequested = 0;
