@@ -29,7 +29,7 @@ inline constexpr int kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4
 
 struct DosState {
   int PendingIoResult = 0;
-  // The words of the command tail, split at characters with codes up to 32.
+  // The words the program was given, each whole (empty words left out).
   std::vector<std::string> Arguments;
 };
 extern DosState dos;
