@@ -193,7 +193,7 @@ TEST_F(LoadCommandTest, SettingsAreBlankBeforeTheNameIsAsked) {
 TEST_F(LoadCommandTest, NameIsReadWithTenCharactersAtMost) {
   display.Type("yABCDEFGHIJKL\rx");
   LoadConfig();
-  EXPECT_EQ(editor.ConfigFileName, "ABCDEFGHIJ.cf");
+  EXPECT_EQ(editor.ConfigFileName, "ABCDEFGHIJ.cfg") << "the extension is appended whole";
 }
 
 TEST_F(LoadCommandTest, AnExtendedKeyAtTheQuestionLeavesItsScanCode) {
@@ -257,6 +257,84 @@ TEST_F(LoadCommandTest, StartUpOutcomes) {
     EXPECT_TRUE(display.pauses.empty());
     EXPECT_EQ(popups.PopupLevel, 0);
   }
+}
+
+// The command line names a host path: taken whole, absolute or relative,
+// with dots in its directories, blanks, UTF-8 and any length the host takes;
+// only a dot in the last part starts an extension.
+class StartUpNameTest : public LoadCommandTest {
+ protected:
+  void SetUp() override {
+    LoadCommandTest::SetUp();
+    for (const std::string& file : std::vector<std::string>{
+             "sub/sample.cfg", "my.dir/main.cfg", ".doodlix/modem.cfg", "names/ABCDEFGHIJKL.cfg",
+             "names/caf\xC3\xA9.cfg", "my configs/modem.cfg", kDeepFile + ".cfg"}) {
+      fs::create_directories(fs::path(file).parent_path());
+      fs::copy_file("TEST.cfg", file);
+    }
+  }
+  // Loads as at start with the one argument; gives the error shown, or "".
+  std::string LoadAtStart(const std::string& argument, bool error_expected = false) {
+    display = HeadlessDisplay{};
+    EditorTest::SetUp();  // NOLINT(bugprone-parent-virtual-call): a fresh editor, the files kept
+    TakeScreen();
+    ResetSettings();
+    BuildLines();
+    PaintMainScreen();
+    dos.Arguments = {argument};
+    editor.AutoLoadPending = true;
+    if (error_expected) display.Key('x');  // the key the error pop-up waits for
+    LoadConfig();
+    return ShownError();
+  }
+  // Longer than the 79 characters of a DOS file record.
+  const std::string kDeepFile =
+      "deep/" + std::string(60, 'd') + "/" + std::string(60, 'e') + "/cfg";
+};
+
+TEST_F(StartUpNameTest, CommandLineNamesReachTheirFiles) {
+  const std::string here = fs::current_path().string();
+  struct Case {
+    std::string name;
+    std::string argument;
+    std::string file_name;  // ConfigFileName afterwards: the file read
+  };
+  const Case cases[] = {
+      {"a relative path", "./sub/sample", "./sub/sample.cfg"},
+      {"dot and name", "./TEST", "./TEST.cfg"},
+      {"the parent directory", "sub/../sub/sample", "sub/../sub/sample.cfg"},
+      {"a dot in a directory", "my.dir/main", "my.dir/main.cfg"},
+      {"a dot in a directory and an extension", "my.dir/main.txt", "my.dir/main.cfg"},
+      {"a hidden directory", ".doodlix/modem", ".doodlix/modem.cfg"},
+      {"a hidden directory, absolute", here + "/.doodlix/modem", here + "/.doodlix/modem.cfg"},
+      {"an absolute path", here + "/TEST", here + "/TEST.cfg"},
+      {"twelve characters", "names/ABCDEFGHIJKL", "names/ABCDEFGHIJKL.cfg"},
+      {"UTF-8", "names/caf\xC3\xA9", "names/caf\xC3\xA9.cfg"},
+      {"a blank inside", "my configs/modem", "my configs/modem.cfg"},
+      {"longer than a DOS name", kDeepFile, kDeepFile + ".cfg"},
+      {"DOS separators", "sub\\sample", "sub\\sample.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadAtStart(c.argument), "");
+    EXPECT_EQ(display.KeysLeft(), 0u) << "nothing is asked";
+    ExpectSettings(Settings::kLoaded);
+    EXPECT_EQ(editor.ConfigFileName.str(), c.file_name);
+  }
+}
+
+TEST_F(StartUpNameTest, NameLongerThanTheHostTakesIsNotCutToAnother) {
+  // Cut to the 79 characters of a DOS record, this name would reach TEST.cfg.
+  const std::string too_long = "./" + std::string(kHostPathMaximum, '/') + "TEST";
+  EXPECT_NE(LoadAtStart(too_long, true), "") << "the open is refused";
+  EXPECT_EQ(display.KeysLeft(), 0u);
+  ExpectSettings(Settings::kBlank);
+}
+
+TEST_F(StartUpNameTest, NextSaveOffersTheCommandLineName) {
+  LoadAtStart("my.dir/main");
+  EXPECT_THROW(SaveConfig(), ScriptExhausted);
+  EXPECT_EQ(Row(13, 20, 47), "Enter FileName: my.dir/main ");
 }
 
 TEST_F(LoadCommandTest, StartUpFailureStandsOverTheMainScreen) {
