@@ -229,8 +229,9 @@ TEST_F(DirectoryListingTest, LongListingsPauseAtEachFullWindow) {
     fs::create_directory("many");
     std::vector<std::string> names;
     for (int i = 0; i < c.files; ++i) {
-      const std::string number = std::to_string(1000 + i);
-      names.push_back("f" + number.substr(1));
+      // f000, f001, ...: the number's leading 1 becomes the letter.
+      names.push_back(std::to_string(1000 + i));
+      names.back().front() = 'f';
       Touch(fs::path("many") / names.back());
     }
     const int bottom = c.load_window ? 17 : 20;

@@ -7,12 +7,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cfgedit=$(realpath "$1")
 out=$(realpath "${2:-$root/docs}")
-server=cfgedit-screenshots-$$
 scratch=$(mktemp -d)
-trap 'tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+# The server's socket lives in the scratch directory, removed at the end.
+server=$scratch/tmux-server
+trap 'tmux -S "$server" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
 mkdir -p "$out"
 
-in_tmux() { tmux -L "$server" -f /dev/null "$@"; }
+in_tmux() { tmux -S "$server" -f /dev/null "$@"; }
 
 wait_for() {
   local i
