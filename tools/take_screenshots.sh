@@ -39,10 +39,9 @@ capture() {
 cp "$root/examples/sample.cfg" "$scratch/"
 in_tmux new-session -d -s shot -x 80 -y 25 -c "$scratch" \
   "LANG=C.UTF-8 '$cfgedit' sample; sleep 30"
+# The main screen as the editor starts, the sample loaded.
 wait_for "AT&F E1 V1 Q0 X4"
-in_tmux send-keys -t shot Down
-wait_for "Modem Auto Answer String"
-capture cfgedit-main "cfgedit: the main screen with sample.cfg loaded"
+capture cfgedit-main "cfgedit: the main screen at start, sample.cfg loaded"
 
 in_tmux send-keys -t shot F4
 wait_for "Continue[Y/N]"
