@@ -30,6 +30,8 @@ inline constexpr std::string_view kConfigExtension = ".cfg";
 // file: the open refuses it.
 inline constexpr std::size_t kConfigNameCapacity = kHostPathMaximum + kConfigExtension.size();
 using ConfigName = BoundedString<kConfigNameCapacity>;
+// Marks a name shown cut to its room (code page 437 has no ellipsis).
+inline constexpr std::string_view kCutMark = "...";
 
 inline constexpr std::uint8_t kKeyEnter = ascii::kCarriageReturn, kKeyEsc = ascii::kEscape,
                               kKeyBackspace = ascii::kBackspace;

@@ -20,8 +20,6 @@ constexpr std::string_view kNameSeparator = " : ";
 constexpr std::string_view kPathPrompt = "Enter Path: ";
 constexpr std::string_view kSearchPrompt = "Enter Search String,(ei: *.CFG): ";
 constexpr std::string_view kAnyKeyPrompt = "Press Any Key...";
-// Ends a name cut to the width of a row (code page 437 has no ellipsis).
-constexpr std::string_view kCutMark = "...";
 // Wide enough for a full row of five names (72 columns).
 constexpr PopupFrame kDirectoryPopup{4, 6, 77, 20, kWhite, kBlue, kDoubleLineFrame, kYellow};
 constexpr std::size_t kNamesPerRow = 5;

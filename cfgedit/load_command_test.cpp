@@ -63,6 +63,21 @@ class LoadCommandTest : public EditorTest {
     TakeScreen();
     StartEditorScreen();
   }
+  // The editor as at start with these arguments: defaults set, the main
+  // screen painted, the list not yet drawn; then the start-up load. A key
+  // waits for the error pop-up when one is expected.
+  void RunStartUpLoad(const std::vector<std::string>& arguments, bool error_expected) {
+    display = HeadlessDisplay{};
+    EditorTest::SetUp();  // NOLINT(bugprone-parent-virtual-call): a fresh editor, the files kept
+    TakeScreen();
+    ResetSettings();
+    BuildLines();
+    PaintMainScreen();
+    dos.Arguments = arguments;
+    editor.AutoLoadPending = true;
+    if (error_expected) display.Key('x');
+    LoadConfig();
+  }
   void SetBeforeState() {
     for (int k = 1; k <= kSettingCount; ++k) editor.SettingValues[k] = kBeforeValues[k];
     editor.Modified = true;
@@ -236,17 +251,7 @@ TEST_F(LoadCommandTest, StartUpOutcomes) {
   HangWatch watch;
   for (const StartUpCase& c : kStartUpCases) {
     SCOPED_TRACE(c.name);
-    display = HeadlessDisplay{};
-    EditorTest::SetUp();  // NOLINT(bugprone-parent-virtual-call): a fresh editor, the files kept
-    TakeScreen();
-    // As at start: defaults set, the main screen painted, the list not yet drawn.
-    ResetSettings();
-    BuildLines();
-    PaintMainScreen();
-    dos.Arguments = c.arguments;
-    editor.AutoLoadPending = true;
-    if (c.error[0] != '\0') display.Key('x');
-    LoadConfig();
+    RunStartUpLoad(c.arguments, c.error[0] != '\0');
     EXPECT_EQ(display.KeysLeft(), 0u) << "nothing is asked";
     ExpectSettings(c.settings);
     EXPECT_FALSE(editor.Modified);
@@ -275,16 +280,7 @@ class StartUpNameTest : public LoadCommandTest {
   }
   // Loads as at start with the one argument; gives the error shown, or "".
   std::string LoadAtStart(const std::string& argument, bool error_expected = false) {
-    display = HeadlessDisplay{};
-    EditorTest::SetUp();  // NOLINT(bugprone-parent-virtual-call): a fresh editor, the files kept
-    TakeScreen();
-    ResetSettings();
-    BuildLines();
-    PaintMainScreen();
-    dos.Arguments = {argument};
-    editor.AutoLoadPending = true;
-    if (error_expected) display.Key('x');  // the key the error pop-up waits for
-    LoadConfig();
+    RunStartUpLoad({argument}, error_expected);
     return ShownError();
   }
   // Longer than the 79 characters of a DOS file record.

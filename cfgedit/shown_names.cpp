@@ -7,13 +7,6 @@
 #include "code_page.h"
 #include "console.h"
 
-namespace {
-
-// Code page 437 has no ellipsis character.
-constexpr std::string_view kCutMark = "...";
-
-}  // namespace
-
 std::string ShownName(std::string_view host_name, std::size_t columns) {
   std::string shown = ScreenTextFromHost(host_name);
   if (shown.size() <= columns) return shown;
