@@ -140,7 +140,7 @@ TEST_F(EditorMainTest, SavedNamesAreListedInFull) {
     SCOPED_TRACE(c.name);
     WriteWholeFile(c.argument + ".cfg", kOldFile);
     display = HeadlessDisplay{};
-    EditorTest::SetUp();
+    SetUp();  // a fresh editor on a fresh display, the files kept
     dos.Arguments = {c.argument};
     // F5, Enter on the offered name, Y to replace the file, Esc to quit.
     Run("\0?\ry\x1b"s);

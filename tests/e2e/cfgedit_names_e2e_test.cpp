@@ -29,7 +29,7 @@ class CfgeditNamesTest : public CfgeditSessionTest {
   std::string SaveUnderTheOfferedName() {
     session_->SendKeys({"F5"});
     EXPECT_TRUE(session_->WaitForText("Enter FileName: ")) << session_->Text();
-    const std::string offer = Line(13);
+    std::string offer = Line(13);
     session_->SendKeys({"Enter"});
     EXPECT_TRUE(session_->WaitForText("File is Present on Disk")) << session_->Text();
     session_->SendText("y");
