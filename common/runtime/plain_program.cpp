@@ -1,7 +1,6 @@
 // The entry of a program that never takes the screen.
-#include <unistd.h>
-
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <cstring>
 
