@@ -66,6 +66,17 @@ done
 run "$cfgedit" --help
 grep -q 'F5 save' "$work/out" || fail "cfgedit --help: the keys are not listed"
 
+# A usage or version text that cannot be written is a failure, said on
+# standard error, never status 0.
+for program in "$cfgedit" "$logprint"; do
+  for option in --help --version; do
+    "$program" "$option" >/dev/full 2>"$work/err"
+    status=$?
+    [[ $status -eq 1 ]] || fail "$(basename "$program") $option >/dev/full: exit status $status"
+    grep -q 'write error' "$work/err" || fail "$(basename "$program") $option >/dev/full: no message"
+  done
+done
+
 # "--" ends the options: the name after it is an output file; "-" alone is
 # standard output; "--" alone is no file at all.
 printf 'Hi\xd9\xef' >"$work/DOODLIX.LOG"
