@@ -50,6 +50,8 @@ class LoadCommandTest : public EditorTest {
     fs::copy_file(fs::path(CFGEDIT_TESTDATA) / "commands" / "TEST.cfg", "TEST.cfg");
     WriteWholeFile("SHORT.cfg", "DOODLIX\r\n1.0\r\n");
     fs::create_directory("folder.cfg");
+    fs::create_directory("my.d");
+    fs::copy_file("TEST.cfg", "my.d/TEST.cfg");
     // Opens as a file, but every read of it fails.
     fs::create_symlink("/proc/self/mem", "BROKEN.cfg");
     // Files that are no regular files: opening the pipe would wait for a writer.
@@ -138,6 +140,12 @@ const InteractiveCase kInteractiveCases[] = {
     {"an extension is cut with a warning", "yTEST.CFG\r", Settings::kLoaded, false, "TEST.cfg", "",
      1},
     {"a bare dot is cut too", "yTEST.\r", Settings::kLoaded, false, "TEST.cfg", "", 1},
+    {"a dot in a directory is no extension", "ymy.d/TEST\r", Settings::kLoaded, false,
+     "my.d/TEST.cfg", "", 0},
+    {"an extension after a dotted directory", "ymy.d/TEST.x\r", Settings::kLoaded, false,
+     "my.d/TEST.cfg", "", 1},
+    {"ten characters and the whole extension", "y./my.d/TES\rx", Settings::kBlank, false,
+     "./my.d/TES.cfg", "File not found.", 0},
     {"a short file loads without a message", "ySHORT\r", Settings::kShortFile, false, "SHORT.cfg",
      "", 0},
     {"a read failure gives the old configuration back", "yBROKEN\rx", Settings::kBefore, true,
