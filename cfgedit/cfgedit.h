@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ascii.h"
@@ -22,6 +24,14 @@ inline constexpr std::string_view kEscapeMarker = "^ESC^";
 inline constexpr std::string_view kFileNamePrompt = "Enter FileName: ";
 inline constexpr int kFileNameMaximum = 10;
 inline constexpr std::string_view kConfigExtension = ".cfg";
+// A configuration name: a whole host path (the command line's name may be
+// one) and the ".cfg" appended to it. A longer name is cut, but what is left
+// is still longer than any path the host takes, so it never reaches another
+// file: the open refuses it.
+inline constexpr std::size_t kConfigNameCapacity = kHostPathMaximum + kConfigExtension.size();
+using ConfigName = BoundedString<kConfigNameCapacity>;
+// Marks a name shown cut to its room (code page 437 has no ellipsis).
+inline constexpr std::string_view kCutMark = "...";
 
 inline constexpr std::uint8_t kKeyEnter = ascii::kCarriageReturn, kKeyEsc = ascii::kEscape,
                               kKeyBackspace = ascii::kBackspace;
@@ -45,9 +55,9 @@ struct EditorState : ConfigTable {
   int CurrentSetting = 1;  // 1..15; the highlighted line is CurrentSetting + 5
   bool Modified = false;
   bool AutoLoadPending = false;
-  BoundedString<13> ConfigFileName;
-  std::array<BoundedString<8>, kUpdatedFilesCapacity + 1> UpdatedFiles{};  // [1..10]
-  int UpdatedCount = 0;                                                    // 0..10
+  ConfigName ConfigFileName;
+  std::array<ConfigName, kUpdatedFilesCapacity + 1> UpdatedFiles{};  // [1..10], names in full
+  int UpdatedCount = 0;                                              // 0..10
   BoundedString<40> CurrentPath;
   std::uint8_t LastKey = 0;
 
@@ -59,7 +69,7 @@ struct EditorState : ConfigTable {
   // Field editing: the text typed for a free-text setting.
   BoundedString<20> EditBuffer;
   // Save command: the name being saved, without extension.
-  BoundedString<13> SavedBaseName;
+  ConfigName SavedBaseName;
 };
 extern EditorState editor;
 
@@ -105,7 +115,17 @@ bool DenotesDevice(std::string_view name);
 
 // save_command.cpp
 void SaveConfig();
+// Cuts ConfigFileName at the first dot of its last part (after the last "\\"
+// or "/"): a dot in a directory's name is no extension.
 void StripExtension(bool warn);
+
+// shown_names.cpp
+// A host name (UTF-8) as the screen shows it, in code-page glyphs ("?" for
+// a character without one); longer than columns, its tail after "...".
+std::string ShownName(std::string_view host_name, std::size_t columns);
+// The columns left in the cursor's row of the window, the last one kept free
+// so that a text written there does not wrap the cursor onto the next row.
+std::size_t ColumnsLeftInRow();
 
 // load_command.cpp
 void LoadConfig();

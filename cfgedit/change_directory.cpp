@@ -1,4 +1,5 @@
 // F7: shows the current directory and changes it.
+#include <string>
 #include <string_view>
 
 #include "cfgedit.h"
@@ -22,9 +23,11 @@ constexpr int kCurrentDrive = 0;
 // already pending or the user gave no answer.
 bool AskForDirectory(BoundedString<40>& answer) {
   WriteText(kCurrentPrompt);
-  BoundedString<40> directory(GetCurrentDirectory(kCurrentDrive));
+  const std::string directory = GetCurrentDirectory(kCurrentDrive);
   if (LastIoResult() != 0) return false;
-  WriteLine(directory.view());
+  // A long directory shows as its tail on the prompt's row: wrapped, it
+  // would scroll the prompt and the answer's row out of the window.
+  WriteLine(ShownName(directory, ColumnsLeftInRow()));
   WriteLine(kNewPrompt);
   WriteText(kInputMark);
   answer = ReadLine(kPathMaximum);

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 
+#include "code_page.h"
 #include "editor_test_support.h"
 
 namespace {
@@ -128,17 +129,47 @@ TEST_F(ChangeDirectoryTest, InvalidPathStandsBelowTheAnswer) {
   EXPECT_EQ(fs::current_path(), "/");
 }
 
-TEST_F(ChangeDirectoryTest, LongDirectoryWrapsAndScrolls) {
-  fs::path deep = fs::canonical(scratch.path()) / "a_directory_with_a_long_name";
-  fs::create_directory(deep);
-  fs::current_path(deep);
-  EXPECT_THROW(ChangeDirectoryCommand(), ScriptExhausted);
-  // What is shown is the directory cut to 40 characters, after the prompt.
-  const std::string shown = ("Current Dir/Path: " + deep.string().substr(0, 40));
-  ASSERT_GT(shown.size(), static_cast<std::size_t>(kWidth));
-  EXPECT_EQ(Row(7, kLeft, kRight), Padded(shown.substr(kWidth)));
-  EXPECT_EQ(Row(8, kLeft, kRight), Padded("Enter new Dir/Path"));
-  EXPECT_EQ(Row(9, kLeft, kRight), Padded(":"));
+// The directory stands on the prompt's row in code-page glyphs; one too long
+// for the 22 columns left there shows as its tail after "...", so the prompt,
+// the question and the answer's row stay in the window.
+TEST_F(ChangeDirectoryTest, DirectoryShowsOnThePromptsRow) {
+  struct Case {
+    const char* name;
+    std::string directory;  // under the scratch directory's canonical path
+  };
+  const std::string base = fs::canonical(scratch.path()).string();
+  const Case cases[] = {
+      {"long", "a_directory_with_a_long_name/and_more"},
+      {"UTF-8 in a long one", "caf\xC3\xA9_directory_with_a_long_name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    const fs::path directory = fs::path(base) / c.directory;
+    fs::create_directories(directory);
+    fs::current_path(directory);
+    EXPECT_THROW(ChangeDirectoryCommand(), ScriptExhausted);
+    const std::string shown = ScreenTextFromHost(directory.string());
+    const std::string tail = "..." + shown.substr(shown.size() - 19);
+    EXPECT_EQ(Row(7, kLeft, kRight), Padded("Current Dir/Path: " + tail));
+    EXPECT_EQ(Row(8, kLeft, kRight), Padded("Enter new Dir/Path"));
+    EXPECT_EQ(Row(9, kLeft, kRight), Padded(":"));
+  }
+}
+
+TEST_F(ChangeDirectoryTest, ShortDirectoriesShowWhole) {
+  struct Case {
+    const char* directory;
+    std::string shown;
+  };
+  const Case cases[] = {{"/", "/"}, {"/tmp", "/tmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    Restart();
+    fs::current_path(c.directory);
+    EXPECT_THROW(ChangeDirectoryCommand(), ScriptExhausted);
+    EXPECT_EQ(Row(7, kLeft, kRight), Padded("Current Dir/Path: " + c.shown));
+  }
 }
 
 TEST_F(ChangeDirectoryTest, CodeAlreadyPendingEndsTheCommandAtOnce) {

@@ -1,8 +1,10 @@
 // F3 and the load command's file list: the files matching CurrentPath, five
-// names to a row.
+// names to a row (or as many as long host names allow), a window at a time.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cfgedit.h"
 #include "code_page.h"
@@ -20,9 +22,9 @@ constexpr std::string_view kSearchPrompt = "Enter Search String,(ei: *.CFG): ";
 constexpr std::string_view kAnyKeyPrompt = "Press Any Key...";
 // Wide enough for a full row of five names (72 columns).
 constexpr PopupFrame kDirectoryPopup{4, 6, 77, 20, kWhite, kBlue, kDoubleLineFrame, kYellow};
-constexpr int kNamesPerRow = 5;
+constexpr std::size_t kNamesPerRow = 5;
 // A DOS name of 8 + 3 characters and its dot fills the field exactly.
-constexpr int kNameField = 12;
+constexpr std::size_t kNameField = 12;
 constexpr int kPathMaximum = 39;
 constexpr int kSearchMaximum = 5;
 // Search attributes: ordinary and read-only files.
@@ -32,15 +34,6 @@ constexpr int kListedAttributes = kAttributeReadOnly;
 // need no separator of their own before the file pattern.
 bool EndsInSeparator(std::string_view path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/');
-}
-
-// The name left-aligned in its field; a longer host name is written whole,
-// so that the user can read (and type) the name the file really has.
-void WriteListedName(std::string_view name) {
-  std::string shown = ScreenTextFromHost(name);
-  if (shown.size() < static_cast<std::size_t>(kNameField))
-    shown.append(kNameField - shown.size(), ' ');
-  WriteText(shown);
 }
 
 BoundedString<65> BuildSearchPattern() {
@@ -62,10 +55,110 @@ void SetPathAndSearch(const BoundedString<40>& path) {
   }
 }
 
+// Rows written since the user last saw the window. When every row of the
+// window is unseen, the next row end would scroll one away unread: the
+// listing pauses first.
+struct ListingPager {
+  int unseen_rows;
+};
+
+ListingPager StartPager() { return {CursorRow()}; }
+
+int WindowHeight() { return console.WindowBottom - console.WindowTop + 1; }
+std::size_t WindowWidth() {
+  return static_cast<std::size_t>(console.WindowRight - console.WindowLeft + 1);
+}
+
+// On a fresh row: "Press Any Key..." while the window shows every unseen
+// row, then the row blanked again for the listing to go on. The whole key
+// is taken, so that no scan code is left to answer a later question.
+void PauseIfWindowFull(ListingPager& pager) {
+  if (pager.unseen_rows < WindowHeight()) return;
+  WriteText(kAnyKeyPrompt);
+  if (ReadKeyCode() == 0) ReadKeyCode();
+  WriteText('\r');
+  WriteText(std::string(kAnyKeyPrompt.size(), ' '));
+  WriteText('\r');
+  pager.unseen_rows = 1;
+}
+
+void EndListingRow(ListingPager& pager) {
+  if (CursorColumn() == 1) PauseIfWindowFull(pager);
+  WriteLine();
+  ++pager.unseen_rows;
+}
+
+// The names the search finds, as the screen shows them.
+std::vector<std::string> ShownMatches(std::string_view pattern) {
+  std::vector<std::string> names;
+  SearchArea search_area;
+  int result = FindFirstEntry(pattern, kListedAttributes, search_area);
+  while (result == 0) {
+    names.push_back(ScreenTextFromHost(search_area.Name));
+    result = FindNextEntry(search_area);
+  }
+  return names;
+}
+
+// Five fields of 12 while every name fits one (the DOS look); otherwise as
+// many equal columns as the longest name allows, at least one. A row never
+// reaches the window's last column, where the cursor would wrap onto the
+// next row.
+struct ListingLayout {
+  std::size_t columns;
+  std::size_t field;
+};
+
+ListingLayout LayoutFor(const std::vector<std::string>& names, std::size_t window_width) {
+  std::size_t longest = 0;
+  for (const std::string& name : names) longest = std::max(longest, name.size());
+  if (longest <= kNameField) return {kNamesPerRow, kNameField};
+  const std::size_t row_width = window_width - 1;
+  const std::size_t field = std::min(longest, row_width);
+  const std::size_t columns = (row_width + kNameSeparator.size()) / (field + kNameSeparator.size());
+  return {std::max<std::size_t>(columns, 1), field};
+}
+
+// The name left-aligned in its field; one longer than a whole row is cut
+// there and ends in "...", so that no name is split across rows.
+void WriteListedName(const std::string& name, std::size_t field) {
+  std::string shown = name;
+  if (shown.size() > field)
+    shown = shown.substr(0, field - kCutMark.size()) + std::string(kCutMark);
+  shown.resize(field, ' ');
+  WriteText(shown);
+}
+
+void ListNames(const std::vector<std::string>& names, ListingPager& pager) {
+  const ListingLayout layout = LayoutFor(names, WindowWidth());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i % layout.columns == 0) {
+      EndListingRow(pager);
+      PauseIfWindowFull(pager);
+    } else {
+      WriteText(kNameSeparator);
+    }
+    WriteListedName(names[i], layout.field);
+  }
+  EndListingRow(pager);
+}
+
+void ListDirectoryPaged(ListingPager& pager) {
+  BoundedString<65> search_pattern = BuildSearchPattern();
+  WriteText(kHeader);
+  WriteText(search_pattern.view());
+  EndListingRow(pager);
+  EndListingRow(pager);
+  ListNames(ShownMatches(search_pattern.view()), pager);
+}
+
 void ShowListingAndWait() {
   ClearWindow();
-  ListDirectory();
-  WriteLine();
+  ListingPager pager = StartPager();
+  ListDirectoryPaged(pager);
+  // The empty row before the prompt, unless the window is already full of
+  // unseen rows: the prompt then takes the fresh row, and no second one waits.
+  if (pager.unseen_rows < WindowHeight()) EndListingRow(pager);
   WriteText(kAnyKeyPrompt);
   // One character only: an extended key's scan code is left for the next read.
   editor.LastKey = ReadKeyCode();
@@ -74,24 +167,8 @@ void ShowListingAndWait() {
 }  // namespace
 
 void ListDirectory() {
-  int listed_count = 0;
-  BoundedString<65> search_pattern = BuildSearchPattern();
-  WriteText(kHeader);
-  WriteLine(search_pattern.view());
-  WriteLine();
-  SearchArea search_area;
-  int result = FindFirstEntry(search_pattern.view(), kListedAttributes, search_area);
-  while (result == 0) {
-    if (listed_count % kNamesPerRow == 0) {
-      WriteLine();
-    } else {
-      WriteText(kNameSeparator);
-    }
-    ++listed_count;
-    WriteListedName(search_area.Name);
-    result = FindNextEntry(search_area);
-  }
-  WriteLine();
+  ListingPager pager = StartPager();
+  ListDirectoryPaged(pager);
 }
 
 void DirectoryCommand() {

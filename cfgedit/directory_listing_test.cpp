@@ -121,15 +121,46 @@ TEST_F(DirectoryListingTest, SixFilesFillOneRowAndStartAnother) {
   EXPECT_EQ(Attributes(9, kLeft, kRight), white_on_blue);
 }
 
-TEST_F(DirectoryListingTest, LongAndUnprintableNamesAreShownWhole) {
-  fs::create_directory("odd");
-  Touch("odd/a_long_configuration.cfg");
-  Touch("odd/bell\anew\nline.cfg");
-  Touch("odd/x.cfg");
-  ListInPopup("odd\\");
-  // A name longer than its field is written whole; the next follows its separator.
-  EXPECT_EQ(Row(9, kLeft, kRight), Padded("a_long_configuration.cfg : bell?new?line.cfg : x.cfg"));
-  EXPECT_EQ(display.rings, 0) << "a BEL in a file name does not ring";
+// Host names longer than a field of 12: as many equal columns as the
+// longest name allows in the 73 columns a row may use, at least one, and a
+// name longer than a row cut with "..." rather than split.
+TEST_F(DirectoryListingTest, LongNamesTakeEqualColumns) {
+  const std::string n36(36, 'm'), n100(100, 'w');
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // in name order
+    std::vector<std::string> rows;   // as shown, before padding
+  };
+  const Case cases[] = {
+      {"thirteen characters: four columns",
+       {"ABCDEFGHIJKLM", "b", "c", "d", "e"},
+       {"ABCDEFGHIJKLM : b             : c             : d", "e"}},
+      {"24 characters: two columns",
+       {"a_long_configuration.cfg", "bell\anew\nline.cfg", "x.cfg"},
+       {"a_long_configuration.cfg : bell?new?line.cfg       ", "x.cfg"}},
+      {"35 characters: two columns fill the row",
+       {std::string(35, 'k'), "z"},
+       {std::string(35, 'k') + " : z"}},
+      {"36 characters: one column", {n36, "z"}, {n36, "z"}},
+      {"longer than a row: cut", {n100, "z"}, {std::string(70, 'w') + "...", "z"}},
+      {"UTF-8 counts as glyphs",
+       {"caf\xC3\xA9_configuration.cfg", "d"},
+       {"caf\x82_configuration.cfg : d"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    fs::remove_all("odd");
+    fs::create_directory("odd");
+    for (const std::string& file : c.files) Touch(fs::path("odd") / file);
+    ListInPopup("odd\\");
+    int row = kTop + 3;
+    for (const std::string& expected : c.rows) {
+      EXPECT_EQ(Row(row++, kLeft, kRight), Padded(expected));
+    }
+    EXPECT_EQ(Row(row, kLeft, kRight), Padded(""));
+    EXPECT_EQ(display.rings, 0) << "a BEL in a file name does not ring";
+  }
 }
 
 struct ShownNameCase {
@@ -161,17 +192,82 @@ TEST_F(DirectoryListingTest, NamesInUtf8ShowAsTheirCodePageGlyphs) {
   }
 }
 
-TEST_F(DirectoryListingTest, FullWindowScrollsAndKeepsTheLastRows) {
-  fs::create_directory("many");
-  for (int i = 0; i < 70; ++i) {
-    std::string name = "f" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-    Touch(fs::path("many") / name);
+// A display that keeps each screen the user looked at while a key was read.
+class WatchedDisplay : public HeadlessDisplay {
+ public:
+  KeyStroke ReadKey() override {
+    seen.push_back(presented);
+    return HeadlessDisplay::ReadKey();
   }
-  ListInPopup("many\\");
-  // 3 + 14 rows and the row end scrolled 3 rows off the 15-row window.
-  EXPECT_EQ(Row(kTop + 13, kLeft, kRight), NameRow({"f65", "f66", "f67", "f68", "f69"}));
-  EXPECT_EQ(Row(kTop, kLeft, kRight), NameRow({"f00", "f01", "f02", "f03", "f04"}));
-  EXPECT_EQ(Row(kTop + 14, kLeft, kRight), Padded(""));
+  std::vector<ScreenImage> seen;
+};
+
+// A listing longer than its window pauses with "Press Any Key..." at each
+// full window, so that every name is on a screen the user saw before it
+// scrolls away; F3's own prompt ends it.
+TEST_F(DirectoryListingTest, LongListingsPauseAtEachFullWindow) {
+  struct Case {
+    const char* name;
+    int files;
+    bool load_window;  // the load command's 13 rows, else F3's 15
+    int pauses;        // before the listing's end
+  };
+  const Case cases[] = {
+      {"F3, no names", 0, false, 0},       {"F3, one window", 50, false, 0},
+      {"F3, a full window", 55, false, 0}, {"F3, one row more", 56, false, 1},
+      {"F3, many", 400, false, 5},         {"load, one window", 45, true, 0},
+      {"load, one row more", 51, true, 1}, {"load, many", 200, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchedDisplay watched;
+    StartHeadlessConsole(watched);
+    InitPopups();
+    TakeScreen();
+    StartEditorScreen();
+    fs::remove_all("many");
+    fs::create_directory("many");
+    std::vector<std::string> names;
+    for (int i = 0; i < c.files; ++i) {
+      // f000, f001, ...: the number's leading 1 becomes the letter.
+      names.push_back(std::to_string(1000 + i));
+      names.back().front() = 'f';
+      Touch(fs::path("many") / names.back());
+    }
+    const int bottom = c.load_window ? 17 : 20;
+    if (!c.load_window) watched.Type("many\\\r\r");
+    for (int i = 0; i < c.pauses; ++i) watched.Key('k');
+    if (c.load_window) {
+      watched.Key('k');  // not read: the load's question would take it
+      OpenPopup(kLeft, 5, kRight, bottom, kWhite, kGreen, 3, kBlack);
+      MoveCursor(1, 1);
+      editor.CurrentPath = "many\\";
+      ListDirectory();
+      // What stays on the screen is seen too, when the question is asked.
+      watched.seen.push_back(console.ScreenBuffer);
+    } else {
+      watched.Key('k');  // for F3's own prompt
+      DirectoryCommand();
+    }
+    EXPECT_EQ(watched.KeysLeft(), c.load_window ? 1u : 0u);
+    int pauses = 0;
+    std::string all_seen;
+    for (std::size_t i = 0; i < watched.seen.size(); ++i) {
+      const ScreenImage& screen = watched.seen[i];
+      // The last screen F3 shows waits at its own prompt.
+      const bool listing_pause = c.load_window || i + 1 < watched.seen.size();
+      if (listing_pause && ScreenRowText(screen, bottom, kLeft, kLeft + 15) == "Press Any Key...") {
+        ++pauses;
+      }
+      for (int row = 1; row <= 25; ++row) all_seen += ScreenRowText(screen, row, kLeft, kRight);
+    }
+    EXPECT_EQ(pauses, c.pauses);
+    for (const std::string& name : names) {
+      EXPECT_NE(all_seen.find(name + " "), std::string::npos) << name << " was never shown";
+    }
+    while (popups.PopupLevel > 0) ClosePopup();
+    StartHeadlessConsole(display);
+  }
 }
 
 class DirectoryCommandTest : public DirectoryListingTest {

@@ -2,6 +2,7 @@
 // main screen, load a configuration named on the command line, run the
 // command loop, offer to save, give the user's screen back and say goodbye.
 #include "cfgedit.h"
+#include "code_page.h"
 #include "console.h"
 #include "dos.h"
 #include "popup.h"
@@ -79,7 +80,8 @@ void WriteClosingLines() {
   if (editor.UpdatedCount != 0) {
     WriteLine(kUpdatedFilesTitle);
     for (int i = 1; i <= editor.UpdatedCount; ++i) {
-      WriteText(editor.UpdatedFiles[i].view(), kUpdatedNameWidth);
+      // Written as glyphs, so that the user's terminal shows a UTF-8 name as it is.
+      WriteText(ScreenTextFromHost(editor.UpdatedFiles[i].view()), kUpdatedNameWidth);
       WriteText(kUpdatedNameSeparator);
     }
     WriteLine();

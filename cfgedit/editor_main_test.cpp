@@ -120,6 +120,35 @@ TEST_F(EditorMainTest, SavedNamesArePaddedAndWrapAtTheScreenEdge) {
                                       names.substr(80) + "\r\n" + kClosingLine);
 }
 
+// Each saved name is listed in full, a UTF-8 name in its code-page glyphs
+// (which the user's terminal shows in UTF-8 again), "?" where none exists.
+TEST_F(EditorMainTest, SavedNamesAreListedInFull) {
+  struct Case {
+    const char* name;
+    std::string argument;  // loaded at start, then saved under the name offered
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"short, padded", "NET", "     NET : "},
+      {"ten characters", "ABCDEFGHIJ", "ABCDEFGHIJ : "},
+      {"a path", "./cfg/modem", "./cfg/modem : "},
+      {"UTF-8", "caf\xC3\xA9", "    caf\x82 : "},
+      {"no glyph", "\xE2\x82\xAC", "       ? : "},
+  };
+  fs::create_directory("cfg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWholeFile(c.argument + ".cfg", kOldFile);
+    display = HeadlessDisplay{};
+    SetUp();  // a fresh editor on a fresh display, the files kept
+    dos.Arguments = {c.argument};
+    // F5, Enter on the offered name, Y to replace the file, Esc to quit.
+    Run("\0?\ry\x1b"s);
+    EXPECT_EQ(display.plain_output, "Updated Files:\r\n" + c.listed + "\r\n" + kClosingLine);
+    EXPECT_NE(ReadWholeFile(c.argument + ".cfg"), kOldFile) << "saved under the whole name";
+  }
+}
+
 // The user's screen, cursor and colours come back; the closing line starts
 // at the user's cursor, in the colours found there at start.
 TEST_F(EditorMainTest, UserScreenComesBack) {

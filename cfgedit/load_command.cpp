@@ -25,7 +25,7 @@ constexpr PopupFrame kQuestionPopup{13,    19, 67, 23, kMagenta, kLightGrey, kDo
 struct LoadSnapshot {
   decltype(EditorState::SettingValues) settings;
   bool modified;
-  BoundedString<13> file_name;
+  ConfigName file_name;
 };
 
 LoadSnapshot TakeSnapshot() {
@@ -112,7 +112,7 @@ LoadSnapshot ClearForLoad() {
 
 // The name is what the user typed or the first argument; with none, nothing
 // is read.
-void LoadNamedFile(const BoundedString<80>& name, bool warn, const LoadSnapshot& before) {
+void LoadNamedFile(std::string_view name, bool warn, const LoadSnapshot& before) {
   editor.ConfigFileName = name;
   if (editor.ConfigFileName.empty() || editor.ConfigFileName == kEscapeMarker) {
     editor.ConfigFileName.Clear();
@@ -125,7 +125,7 @@ void LoadInteractively() {
   if (ConfirmLoad()) {
     LoadSnapshot before = ClearForLoad();
     WriteText(kFileNamePrompt);
-    LoadNamedFile(ReadLine(kFileNameMaximum), true, before);
+    LoadNamedFile(ReadLine(kFileNameMaximum).view(), true, before);
   }
   ClosePopup();
   ClosePopup();
@@ -133,7 +133,8 @@ void LoadInteractively() {
 
 void LoadAtStartUp() {
   LoadSnapshot before = ClearForLoad();
-  LoadNamedFile(BoundedString<80>(Argument(1)), false, before);
+  // The command line names a host path, taken whole.
+  LoadNamedFile(Argument(1), false, before);
   editor.AutoLoadPending = false;
 }
 

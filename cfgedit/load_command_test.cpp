@@ -50,6 +50,8 @@ class LoadCommandTest : public EditorTest {
     fs::copy_file(fs::path(CFGEDIT_TESTDATA) / "commands" / "TEST.cfg", "TEST.cfg");
     WriteWholeFile("SHORT.cfg", "DOODLIX\r\n1.0\r\n");
     fs::create_directory("folder.cfg");
+    fs::create_directory("my.d");
+    fs::copy_file("TEST.cfg", "my.d/TEST.cfg");
     // Opens as a file, but every read of it fails.
     fs::create_symlink("/proc/self/mem", "BROKEN.cfg");
     // Files that are no regular files: opening the pipe would wait for a writer.
@@ -62,6 +64,21 @@ class LoadCommandTest : public EditorTest {
     dos.Arguments.clear();
     TakeScreen();
     StartEditorScreen();
+  }
+  // The editor as at start with these arguments: defaults set, the main
+  // screen painted, the list not yet drawn; then the start-up load. A key
+  // waits for the error pop-up when one is expected.
+  void RunStartUpLoad(const std::vector<std::string>& arguments, bool error_expected) {
+    display = HeadlessDisplay{};
+    EditorTest::SetUp();  // NOLINT(bugprone-parent-virtual-call): a fresh editor, the files kept
+    TakeScreen();
+    ResetSettings();
+    BuildLines();
+    PaintMainScreen();
+    dos.Arguments = arguments;
+    editor.AutoLoadPending = true;
+    if (error_expected) display.Key('x');
+    LoadConfig();
   }
   void SetBeforeState() {
     for (int k = 1; k <= kSettingCount; ++k) editor.SettingValues[k] = kBeforeValues[k];
@@ -123,6 +140,12 @@ const InteractiveCase kInteractiveCases[] = {
     {"an extension is cut with a warning", "yTEST.CFG\r", Settings::kLoaded, false, "TEST.cfg", "",
      1},
     {"a bare dot is cut too", "yTEST.\r", Settings::kLoaded, false, "TEST.cfg", "", 1},
+    {"a dot in a directory is no extension", "ymy.d/TEST\r", Settings::kLoaded, false,
+     "my.d/TEST.cfg", "", 0},
+    {"an extension after a dotted directory", "ymy.d/TEST.x\r", Settings::kLoaded, false,
+     "my.d/TEST.cfg", "", 1},
+    {"ten characters and the whole extension", "y./my.d/TES\rx", Settings::kBlank, false,
+     "./my.d/TES.cfg", "File not found.", 0},
     {"a short file loads without a message", "ySHORT\r", Settings::kShortFile, false, "SHORT.cfg",
      "", 0},
     {"a read failure gives the old configuration back", "yBROKEN\rx", Settings::kBefore, true,
@@ -193,7 +216,7 @@ TEST_F(LoadCommandTest, SettingsAreBlankBeforeTheNameIsAsked) {
 TEST_F(LoadCommandTest, NameIsReadWithTenCharactersAtMost) {
   display.Type("yABCDEFGHIJKL\rx");
   LoadConfig();
-  EXPECT_EQ(editor.ConfigFileName, "ABCDEFGHIJ.cf");
+  EXPECT_EQ(editor.ConfigFileName, "ABCDEFGHIJ.cfg") << "the extension is appended whole";
 }
 
 TEST_F(LoadCommandTest, AnExtendedKeyAtTheQuestionLeavesItsScanCode) {
@@ -236,17 +259,7 @@ TEST_F(LoadCommandTest, StartUpOutcomes) {
   HangWatch watch;
   for (const StartUpCase& c : kStartUpCases) {
     SCOPED_TRACE(c.name);
-    display = HeadlessDisplay{};
-    EditorTest::SetUp();  // NOLINT(bugprone-parent-virtual-call): a fresh editor, the files kept
-    TakeScreen();
-    // As at start: defaults set, the main screen painted, the list not yet drawn.
-    ResetSettings();
-    BuildLines();
-    PaintMainScreen();
-    dos.Arguments = c.arguments;
-    editor.AutoLoadPending = true;
-    if (c.error[0] != '\0') display.Key('x');
-    LoadConfig();
+    RunStartUpLoad(c.arguments, c.error[0] != '\0');
     EXPECT_EQ(display.KeysLeft(), 0u) << "nothing is asked";
     ExpectSettings(c.settings);
     EXPECT_FALSE(editor.Modified);
@@ -257,6 +270,75 @@ TEST_F(LoadCommandTest, StartUpOutcomes) {
     EXPECT_TRUE(display.pauses.empty());
     EXPECT_EQ(popups.PopupLevel, 0);
   }
+}
+
+// The command line names a host path: taken whole, absolute or relative,
+// with dots in its directories, blanks, UTF-8 and any length the host takes;
+// only a dot in the last part starts an extension.
+class StartUpNameTest : public LoadCommandTest {
+ protected:
+  void SetUp() override {
+    LoadCommandTest::SetUp();
+    for (const std::string& file : std::vector<std::string>{
+             "sub/sample.cfg", "my.dir/main.cfg", ".doodlix/modem.cfg", "names/ABCDEFGHIJKL.cfg",
+             "names/caf\xC3\xA9.cfg", "my configs/modem.cfg", kDeepFile + ".cfg"}) {
+      fs::create_directories(fs::path(file).parent_path());
+      fs::copy_file("TEST.cfg", file);
+    }
+  }
+  // Loads as at start with the one argument; gives the error shown, or "".
+  std::string LoadAtStart(const std::string& argument, bool error_expected = false) {
+    RunStartUpLoad({argument}, error_expected);
+    return ShownError();
+  }
+  // Longer than the 79 characters of a DOS file record.
+  const std::string kDeepFile =
+      "deep/" + std::string(60, 'd') + "/" + std::string(60, 'e') + "/cfg";
+};
+
+TEST_F(StartUpNameTest, CommandLineNamesReachTheirFiles) {
+  const std::string here = fs::current_path().string();
+  struct Case {
+    std::string name;
+    std::string argument;
+    std::string file_name;  // ConfigFileName afterwards: the file read
+  };
+  const Case cases[] = {
+      {"a relative path", "./sub/sample", "./sub/sample.cfg"},
+      {"dot and name", "./TEST", "./TEST.cfg"},
+      {"the parent directory", "sub/../sub/sample", "sub/../sub/sample.cfg"},
+      {"a dot in a directory", "my.dir/main", "my.dir/main.cfg"},
+      {"a dot in a directory and an extension", "my.dir/main.txt", "my.dir/main.cfg"},
+      {"a hidden directory", ".doodlix/modem", ".doodlix/modem.cfg"},
+      {"a hidden directory, absolute", here + "/.doodlix/modem", here + "/.doodlix/modem.cfg"},
+      {"an absolute path", here + "/TEST", here + "/TEST.cfg"},
+      {"twelve characters", "names/ABCDEFGHIJKL", "names/ABCDEFGHIJKL.cfg"},
+      {"UTF-8", "names/caf\xC3\xA9", "names/caf\xC3\xA9.cfg"},
+      {"a blank inside", "my configs/modem", "my configs/modem.cfg"},
+      {"longer than a DOS name", kDeepFile, kDeepFile + ".cfg"},
+      {"DOS separators", "sub\\sample", "sub\\sample.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadAtStart(c.argument), "");
+    EXPECT_EQ(display.KeysLeft(), 0u) << "nothing is asked";
+    ExpectSettings(Settings::kLoaded);
+    EXPECT_EQ(editor.ConfigFileName.str(), c.file_name);
+  }
+}
+
+TEST_F(StartUpNameTest, NameLongerThanTheHostTakesIsNotCutToAnother) {
+  // Cut to the 79 characters of a DOS record, this name would reach TEST.cfg.
+  const std::string too_long = "./" + std::string(kHostPathMaximum, '/') + "TEST";
+  EXPECT_NE(LoadAtStart(too_long, true), "") << "the open is refused";
+  EXPECT_EQ(display.KeysLeft(), 0u);
+  ExpectSettings(Settings::kBlank);
+}
+
+TEST_F(StartUpNameTest, NextSaveOffersTheCommandLineName) {
+  LoadAtStart("my.dir/main");
+  EXPECT_THROW(SaveConfig(), ScriptExhausted);
+  EXPECT_EQ(Row(13, 20, 47), "Enter FileName: my.dir/main ");
 }
 
 TEST_F(LoadCommandTest, StartUpFailureStandsOverTheMainScreen) {

@@ -4,6 +4,9 @@
 // The file the name reaches gets the new contents only once they are
 // complete, so a full disk or a read-only directory leaves the old file and
 // the edits in memory as they were.
+#include <string>
+#include <string_view>
+
 #include "cfgedit.h"
 #include "console.h"
 #include "io_error.h"
@@ -24,8 +27,10 @@ constexpr int kDeviceRefused = dos_code::kAccessDenied;
 // when the user left with Esc; otherwise ConfigFileName holds the name to
 // save (taken with Enter, or typed after any other key blanked the offer).
 bool OfferName() {
-  const std::size_t length = editor.ConfigFileName.size();
-  WriteText(editor.ConfigFileName.view());
+  // A long host path shows as its tail, so that the offer stays on its row.
+  const std::string shown = ShownName(editor.ConfigFileName.view(), ColumnsLeftInRow());
+  const std::size_t length = shown.size();
+  WriteText(shown);
   for (std::size_t i = 0; i < length; ++i) WriteText('\b');
   ReadKeyInto(editor.LastKey);
   if (editor.LastKey == kKeyEsc) return false;
@@ -95,7 +100,7 @@ void RecordSavedName() {
   editor.UpdatedFiles[editor.UpdatedCount] = editor.SavedBaseName;
 }
 
-bool IsNoName(const BoundedString<13>& name) { return name.empty() || name == kEscapeMarker; }
+bool IsNoName(const ConfigName& name) { return name.empty() || name == kEscapeMarker; }
 
 // Once a name is known: the extension forced, the question before an
 // existing file is replaced, the writing and the record of the name.
@@ -123,7 +128,9 @@ void SaveUnderName() {
 }  // namespace
 
 void StripExtension(bool warn) {
-  const std::size_t dot = editor.ConfigFileName.view().find('.');
+  const std::string_view name = editor.ConfigFileName.view();
+  const std::size_t separator = name.find_last_of("\\/");
+  const std::size_t dot = name.find('.', separator == std::string_view::npos ? 0 : separator + 1);
   if (dot == std::string_view::npos) return;
   editor.ConfigFileName.Truncate(dot);
   if (!warn) return;

@@ -177,6 +177,8 @@ TEST_F(SaveCommandTest, KeyThatBlanksTheOfferIsDropped) {
 
 TEST_F(SaveCommandTest, ExtensionRules) {
   fs::create_directory(scratch.path() / "SUB");
+  fs::create_directory(scratch.path() / "SUB.D");
+  fs::create_directory(scratch.path() / "my.d");
   struct Case {
     std::string_view typed;
     std::string_view file;      // the file written
@@ -186,8 +188,11 @@ TEST_F(SaveCommandTest, ExtensionRules) {
   const Case cases[] = {
       {"PHONE.TXT", "PHONE.cfg", "PHONE", true},
       {"A.B.C", "A.cfg", "A", true},
-      {"ABCDEFGHIJ", "ABCDEFGHIJ.cf", "ABCDEFGH", false},
-      {"SUB.D\\X", "SUB.cfg", "SUB", true},
+      {"ABCDEFGHIJ", "ABCDEFGHIJ.cfg", "ABCDEFGHIJ", false},
+      {"SUB.D\\X", "SUB.D/X.cfg", "SUB.D\\X", false},
+      {"SUB.D/Y.Z", "SUB.D/Y.cfg", "SUB.D/Y", true},
+      {"my.d/main", "my.d/main.cfg", "my.d/main", false},
+      {"./new", "new.cfg", "./new", false},
       {"SUB/LAN", "SUB/LAN.cfg", "SUB/LAN", false},
       {"SUB\\DIAL", "SUB/DIAL.cfg", "SUB\\DIAL", false},
   };
@@ -199,11 +204,29 @@ TEST_F(SaveCommandTest, ExtensionRules) {
     display.pauses.clear();
     Save(std::string(c.typed) + "\r");
     EXPECT_EQ(ReadWholeFile(scratch.path() / c.file), kBlankFile);
+    EXPECT_FALSE(fs::exists(scratch.path() / ".cfg")) << "no hidden file without a name";
     ASSERT_EQ(editor.UpdatedCount, 1);
     EXPECT_EQ(editor.UpdatedFiles[1].view(), c.recorded);
     EXPECT_EQ(display.rings, c.warned ? 1 : 0);
     EXPECT_EQ(display.pauses, c.warned ? std::vector<int>{2000} : std::vector<int>{});
   }
+}
+
+// A host path too long for the row is offered as its tail; Enter saves
+// under the whole name, not under what the row shows.
+TEST_F(SaveCommandTest, LongOfferedNameShowsItsTail) {
+  const fs::path directory = scratch.path() / "configurations" / "for the modem";
+  fs::create_directories(directory);
+  const std::string name = (directory / "dial").string();
+  editor.ConfigFileName = name + ".cfg";
+  display.Key(kKeyEnter);
+  Save("");
+  EXPECT_EQ(ReadWholeFile(directory / "dial.cfg"), kBlankFile);
+  ASSERT_EQ(editor.UpdatedCount, 1);
+  EXPECT_EQ(editor.UpdatedFiles[1].view(), name);
+  // The offer filled the 24 columns after the prompt, the last one kept free.
+  EXPECT_EQ(ScreenRowText(display.presented, 13, 20, 60),
+            "Enter FileName: ..." + name.substr(name.size() - 21) + " ");
 }
 
 TEST_F(SaveCommandTest, WarningLineStandsInThePopUp) {
@@ -213,22 +236,36 @@ TEST_F(SaveCommandTest, WarningLineStandsInThePopUp) {
   EXPECT_EQ(ScreenRowText(display.presented, 14, 20, 56), "<<PLEASE Don't Specify an extension>>");
 }
 
-TEST_F(SaveCommandTest, StripExtensionCutsAtTheFirstDot) {
+TEST_F(SaveCommandTest, StripExtensionCutsInTheLastPartOnly) {
   struct Case {
     std::string_view before, after;
   };
-  const Case cases[] = {
-      {"TEST.cfg", "TEST"}, {"A.B.C", "A"}, {".cfg", ""}, {"NODOT", "NODOT"}, {"", ""}};
+  const Case cases[] = {{"TEST.cfg", "TEST"},
+                        {"A.B.C", "A"},
+                        {".cfg", ""},
+                        {"NODOT", "NODOT"},
+                        {"", ""},
+                        {"./sample", "./sample"},
+                        {"../cfg/sample", "../cfg/sample"},
+                        {"../cfg/sample.cfg", "../cfg/sample"},
+                        {"my.dir/main", "my.dir/main"},
+                        {"my.dir/main.x.y", "my.dir/main"},
+                        {"/root/.doodlix/modem", "/root/.doodlix/modem"},
+                        {"A:\\C.D\\X", "A:\\C.D\\X"},
+                        {"A:\\C.D\\X.Y", "A:\\C.D\\X"},
+                        {"dir.d/.cfg", "dir.d/"}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    display.rings = 0;
     editor.ConfigFileName = c.before;
     StripExtension(false);
-    EXPECT_EQ(editor.ConfigFileName.view(), c.after) << c.before;
+    EXPECT_EQ(editor.ConfigFileName.view(), c.after);
+    EXPECT_EQ(display.rings, 0) << "silent";
+    editor.ConfigFileName = c.before;
+    StripExtension(true);
+    EXPECT_EQ(editor.ConfigFileName.view(), c.after);
+    EXPECT_EQ(display.rings, c.before == c.after ? 0 : 1) << "a warning only for a cut";
   }
-  EXPECT_EQ(display.rings, 0);
-  editor.ConfigFileName = "NODOT";
-  StripExtension(true);
-  EXPECT_EQ(display.rings, 0) << "no dot, no warning";
-  EXPECT_TRUE(display.pauses.empty());
 }
 
 TEST_F(SaveCommandTest, UpdatedFilesRules) {
@@ -241,9 +278,7 @@ TEST_F(SaveCommandTest, UpdatedFilesRules) {
   const Case cases[] = {
       {"same name twice", {"TEST", "TEST"}, {"TEST"}},
       {"letter case counts", {"test", "TEST"}, {"test", "TEST"}},
-      {"longer than 8 is recorded at each save",
-       {"CF\\NEWNAME", "CF\\NEWNAME"},
-       {"CF\\NEWNA", "CF\\NEWNA"}},
+      {"longer than 8 is recorded once, in full", {"CF\\NEWNAME", "CF\\NEWNAME"}, {"CF\\NEWNAME"}},
       {"the eleventh name is dropped",
        {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N10", "N11", "N1"},
        {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N10"}},
@@ -256,7 +291,7 @@ TEST_F(SaveCommandTest, UpdatedFilesRules) {
       RemoveFiles(scratch.path());
       RemoveFiles(scratch.path() / "CF");
       Save(name + "\r");
-      std::string host_name = (name + ".cfg").substr(0, 13);
+      std::string host_name = name + ".cfg";
       std::replace(host_name.begin(), host_name.end(), '\\', '/');
       EXPECT_EQ(ReadWholeFile(scratch.path() / host_name), kBlankFile)
           << "saved, listed or not: " << name;

@@ -4,6 +4,11 @@
 # Warnings, and the instrumentation the configuration asks for.
 function(cfgedit_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  # GCC 12 reports std::string's own `"text" + string` as an overlapping copy
+  # once it optimises (GCC bug 105329, mended in GCC 13).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(CFGEDIT_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -1,30 +1,34 @@
 // The logprint program: prints DOODLIX.LOG on the printer, a device or a file.
-#include <cstdio>
-#include <string_view>
-
+#include "command_line.h"
 #include "logprint.h"
 #include "program.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: logprint [OUTPUT]\n"
-    "Prints the connection log DOODLIX.LOG of the current directory: what was typed\n"
-    "on the local side, then what came from the remote side.\n"
-    "OUTPUT is a file or a device: CON or - for the screen, NUL to discard, LPT1,\n"
-    "LPT2, LPT3 or PRN for the printer. Without it the printout goes to the printer:\n"
-    "the command in LOGPRINT_PRINTER when it is set, otherwise \"lp -s\".\n";
-
-int PrintAndExit(const char* text) {
-  return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
-}
+constexpr CommandLineTexts kTexts{
+    .name = "logprint",
+    .usage =
+        "Usage: logprint [OPTION]... [OUTPUT]\n"
+        "Print the connection log DOODLIX.LOG of the current directory: what was typed\n"
+        "on the local side, then what came from the remote side.\n"
+        "OUTPUT is a file (created or emptied) or a device: CON or - for standard\n"
+        "output, NUL to discard, LPT1, LPT2, LPT3 or PRN for the printer. Without it\n"
+        "the printout goes to the printer: the command in LOGPRINT_PRINTER when it is\n"
+        "set, otherwise \"lp -s\".\n"
+        "\n"
+        "      --help     display this help and exit\n"
+        "      --version  output version information and exit\n"
+        "      --         end the options, so that OUTPUT may start with '-'\n"
+        "\n"
+        "The manual: man logprint\n",
+    .version = "logprint " LOGPRINT_VERSION,
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "--help") return PrintAndExit(kUsage);
-  if (argc > 1 && std::string_view(argv[1]) == "--version") {
-    return PrintAndExit("logprint " LOGPRINT_VERSION "\n");
-  }
-  return RunPlainProgram(argc, argv, {.name = "logprint"}, LogPrinterMain);
+  ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+  if (parsed.action != ParsedCommandLine::Action::kRun) return AnswerCommandLine(parsed, kTexts);
+  ArgumentVector arguments(parsed.words);
+  return RunPlainProgram(arguments.argc(), arguments.argv(), {.name = "logprint"}, LogPrinterMain);
 }

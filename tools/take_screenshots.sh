@@ -7,12 +7,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cfgedit=$(realpath "$1")
 out=$(realpath "${2:-$root/docs}")
-server=cfgedit-screenshots-$$
 scratch=$(mktemp -d)
-trap 'tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+# The server's socket lives in the scratch directory, removed at the end.
+server=$scratch/tmux-server
+trap 'tmux -S "$server" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
 mkdir -p "$out"
 
-in_tmux() { tmux -L "$server" -f /dev/null "$@"; }
+in_tmux() { tmux -S "$server" -f /dev/null "$@"; }
 
 wait_for() {
   local i
@@ -38,10 +39,9 @@ capture() {
 cp "$root/examples/sample.cfg" "$scratch/"
 in_tmux new-session -d -s shot -x 80 -y 25 -c "$scratch" \
   "LANG=C.UTF-8 '$cfgedit' sample; sleep 30"
+# The main screen as the editor starts, the sample loaded.
 wait_for "AT&F E1 V1 Q0 X4"
-in_tmux send-keys -t shot Down
-wait_for "Modem Auto Answer String"
-capture cfgedit-main "cfgedit: the main screen with sample.cfg loaded"
+capture cfgedit-main "cfgedit: the main screen at start, sample.cfg loaded"
 
 in_tmux send-keys -t shot F4
 wait_for "Continue[Y/N]"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "headless_display.h"
 #include "program_state.h"
 #include "program_stop.h"
@@ -33,6 +35,10 @@ struct WriteCase {
   int column, row;
   std::vector<std::string> rows;
 };
+
+// The case by its name, so that test names and reports stay short and stable
+// (printed as bytes they would hold the case's addresses).
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 
 class ConsoleWriteTest : public ConsoleTest, public ::testing::WithParamInterface<WriteCase> {};
 

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,9 @@
 #include <vector>
 
 #include "bounded_string.h"
+
+// The longest path the host takes (its path limit counts a closing zero).
+inline constexpr std::size_t kHostPathMaximum = PATH_MAX - 1;
 
 // DOS result codes the services give.
 namespace dos_code {
@@ -30,7 +34,7 @@ inline constexpr int kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4
 
 struct DosState {
   int PendingIoResult = 0;
-  // The words of the command tail, split at characters with codes up to 32.
+  // The words the program was given, each whole (empty words left out).
   std::vector<std::string> Arguments;
 };
 extern DosState dos;
@@ -72,7 +76,12 @@ std::string LastPartOfPath(std::string_view host_path);
 
 // text_file.cpp
 struct TextFile {
+  // The name as the DOS file record holds it, cut to 79 characters.
   BoundedString<79> Name;
+  // The name as assigned, whole: a host path may be longer than the DOS
+  // record holds, and the file is always opened by this one, never by a
+  // cut name that could denote another file.
+  std::string FullName;
   enum class Mode { kClosed, kInput, kOutput } mode = Mode::kClosed;
   DeviceKind device = DeviceKind::kNone;
   int fd = -1;

@@ -1,29 +1,20 @@
 // The command tail as words.
+//
+// On Linux the shell has already split the command line into words, with
+// its own quoting: each word the program is given is one argument, kept
+// whole, so that a host path with blanks ("my configs/modem") reaches the
+// program as the user typed it. DOS split its tail at blanks and control
+// characters because it had no such words; empty words carry nothing and
+// are passed over, as DOS never gave an empty argument.
 #include <string>
 
 #include "dos.h"
 
-namespace {
-
-// DOS separates the words of the command tail at blanks and control characters.
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-void AddWords(std::string_view text, std::vector<std::string>& words) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    while (start < text.size() && IsSeparator(text[start])) ++start;
-    std::size_t end = start;
-    while (end < text.size() && !IsSeparator(text[end])) ++end;
-    if (end > start) words.emplace_back(text.substr(start, end - start));
-    start = end;
-  }
-}
-
-}  // namespace
-
 void SetArguments(int argc, const char* const* argv) {
   dos.Arguments.clear();
-  for (int i = 1; i < argc; ++i) AddWords(argv[i], dos.Arguments);
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '\0') dos.Arguments.emplace_back(argv[i]);
+  }
 }
 
 int ArgumentCount() { return static_cast<int>(dos.Arguments.size()); }

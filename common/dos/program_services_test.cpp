@@ -25,28 +25,38 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-TEST(ArgumentsTest, TheWordsOfTheCommandTail) {
+// Longer than any DOS name, as a Linux path may be.
+const std::string kLongPath = "/srv/" + std::string(300, 'd') + "/modem";
+
+// Each word the shell gives is one argument, kept whole: a host path with
+// blanks or any other bytes reaches the program as the user typed it.
+TEST(ArgumentsTest, EachWordIsOneArgumentKeptWhole) {
   struct Case {
+    const char* name;
     std::vector<const char*> argv;
     std::vector<std::string> words;
   };
   const Case cases[] = {
-      {{"cfgedit"}, {}},
-      {{"cfgedit", "TEST"}, {"TEST"}},
-      {{"logprint", "LPT2", "extra"}, {"LPT2", "extra"}},
-      {{"cfgedit", "two words"}, {"two", "words"}},
-      {{"cfgedit", "  padded\t"}, {"padded"}},
-      {{"cfgedit", "", "x"}, {"x"}},
-      {{"cfgedit",
+      {"none", {"cfgedit"}, {}},
+      {"one", {"cfgedit", "TEST"}, {"TEST"}},
+      {"two", {"logprint", "LPT2", "extra"}, {"LPT2", "extra"}},
+      {"a blank inside", {"cfgedit", "my configs/modem"}, {"my configs/modem"}},
+      {"blanks around", {"cfgedit", "  padded\t"}, {"  padded\t"}},
+      {"an empty word is none", {"cfgedit", "", "x"}, {"x"}},
+      {"control characters",
+       {"cfgedit",
         "a\x01"
-        "b\x1f"
-        "c"},
-       {"a", "b", "c"}},
-      {{"cfgedit", "caf\xc3\xa9"}, {"caf\xc3\xa9"}},
+        "b"},
+       {"a\x01"
+        "b"}},
+      {"UTF-8", {"cfgedit", "caf\xc3\xa9"}, {"caf\xc3\xa9"}},
+      {"a long path", {"cfgedit", kLongPath.c_str()}, {kLongPath}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     SetArguments(static_cast<int>(c.argv.size()), c.argv.data());
-    ASSERT_EQ(ArgumentCount(), static_cast<int>(c.words.size())) << c.argv.size();
+    EXPECT_EQ(dos.Arguments, c.words);
+    EXPECT_EQ(ArgumentCount(), static_cast<int>(c.words.size()));
     for (std::size_t i = 0; i < c.words.size(); ++i) {
       EXPECT_EQ(Argument(static_cast<int>(i + 1)), c.words[i]);
     }

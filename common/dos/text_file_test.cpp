@@ -256,6 +256,25 @@ TEST_F(TextFileTest, OpensAFileOfAnotherCaseAndCreatesAsSpelled) {
   EXPECT_FALSE(std::filesystem::exists("new.cfg"));
 }
 
+// A host path longer than the DOS record's 79 characters is opened whole,
+// never by its first 79 characters, which would name another file.
+TEST_F(TextFileTest, OpensALongHostPathWhole) {
+  const std::string directory = std::string(70, 'd');
+  std::filesystem::create_directory(directory);
+  const std::string long_name = directory + "/" + std::string(40, 'f') + ".cfg";
+  WriteWholeFile(long_name, "whole\r\n");
+  WriteWholeFile(long_name.substr(0, 79), "cut\r\n");
+  OpenToRead(long_name);
+  EXPECT_EQ(ReadTextLineRaw(file, 20), "whole");
+  CloseFile(file);
+  AssignFile(file, directory + "/" + std::string(40, 'n') + ".cfg");
+  OpenForWriting(file);
+  WriteToFile(file, "new");
+  CloseFile(file);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile(directory + "/" + std::string(40, 'n') + ".cfg"), "new");
+}
+
 TEST_F(TextFileTest, TooManyOpenFilesIsFour) {
   WriteWholeFile("in.txt", "x");
   {

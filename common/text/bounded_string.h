@@ -1,4 +1,7 @@
 // A text of fixed capacity: assigning a longer text keeps its first N characters.
+//
+// The DOS texts hold up to 255 characters behind one length byte; a host path
+// (up to the host's path limit) needs a wider length, chosen by the capacity.
 #pragma once
 
 #include <array>
@@ -7,10 +10,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 template <std::size_t N>
 class BoundedString {
-  static_assert(N >= 1 && N <= 255, "a bounded string holds 1 to 255 characters");
+  static_assert(N >= 1 && N <= 65535, "a bounded string holds 1 to 65535 characters");
+  using Length = std::conditional_t<(N <= 255), std::uint8_t, std::uint16_t>;
 
  public:
   static constexpr std::size_t kCapacity = N;
@@ -38,7 +43,7 @@ class BoundedString {
   }
 
   constexpr void Assign(std::string_view text) {
-    length_ = static_cast<std::uint8_t>(text.size() < N ? text.size() : N);
+    length_ = static_cast<Length>(text.size() < N ? text.size() : N);
     for (std::size_t i = 0; i < length_; ++i) chars_[i] = text[i];
   }
   // Appends as much of text as still fits.
@@ -46,13 +51,13 @@ class BoundedString {
     std::size_t room = N - length_;
     std::size_t take = text.size() < room ? text.size() : room;
     for (std::size_t i = 0; i < take; ++i) chars_[length_ + i] = text[i];
-    length_ = static_cast<std::uint8_t>(length_ + take);
+    length_ = static_cast<Length>(length_ + take);
   }
   constexpr void Append(char c) { Append(std::string_view(&c, 1)); }
   constexpr void Clear() { length_ = 0; }
   // Keeps the first count characters (no-op when count >= size).
   constexpr void Truncate(std::size_t count) {
-    if (count < length_) length_ = static_cast<std::uint8_t>(count);
+    if (count < length_) length_ = static_cast<Length>(count);
   }
 
   constexpr std::string_view view() const { return {chars_.data(), length_}; }
@@ -73,6 +78,6 @@ class BoundedString {
   }
 
  private:
-  std::uint8_t length_ = 0;
+  Length length_ = 0;
   std::array<char, N> chars_{};
 };

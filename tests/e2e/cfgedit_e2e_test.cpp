@@ -190,14 +190,16 @@ TEST_F(CfgeditE2eTest, UnsavedChangesAskBeforeQuitting) {
   EXPECT_TRUE(fs::is_empty(directory_));
 }
 
-// --help and --version answer on standard output without a terminal.
+// --help and --version answer on standard output without a terminal: the
+// usage ends by naming the manual, the version is one line.
 TEST(CfgeditCommandLine, HelpAndVersion) {
   struct Case {
     const char* argument;
     const char* starts_with;
+    const char* ends_with;
   };
-  for (const Case c :
-       {Case{"--help", "Usage: cfgedit"}, Case{"--version", "cfgedit " CFGEDIT_VERSION "\n"}}) {
+  for (const Case c : {Case{"--help", "Usage: cfgedit", "\nThe manual: man cfgedit\n"},
+                       Case{"--version", "cfgedit " CFGEDIT_VERSION "\n", "\n"}}) {
     const std::string command = std::string(CFGEDIT_BINARY) + " " + c.argument + " </dev/null 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -207,7 +209,7 @@ TEST(CfgeditCommandLine, HelpAndVersion) {
     const int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.argument << ": " << status;
     EXPECT_EQ(output.rfind(c.starts_with, 0), 0u) << output;
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line: " << output;
+    EXPECT_TRUE(output.ends_with(c.ends_with)) << output;
   }
 }
 

@@ -220,8 +220,10 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command)
     : TmuxSession(command, Options{}) {}
 
 TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options& options) {
-  char pattern[] = "/tmp/tmux-e2e-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
+  // Under TMPDIR like every other scratch directory of the tests, so that a
+  // run given a directory of its own leaves nothing in /tmp.
+  std::string pattern = (std::filesystem::temp_directory_path() / "tmux-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
     error_ = "cannot make a scratch directory";
     return;
   }

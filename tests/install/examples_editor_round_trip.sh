@@ -8,10 +8,12 @@ source "$(dirname "$0")/common.sh"
 examples=$(realpath "$1") cfgedit=$(realpath "$2")
 command -v tmux >/dev/null || skip "tmux is not installed"
 make_scratch
-server=cfgedit-round-trip-$$
-trap 'tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$SCRATCH"' EXIT
+# The server's socket lives in the scratch directory, so that nothing of the
+# run stays behind in /tmp once it is removed.
+server=$SCRATCH/tmux-server
+trap 'tmux -S "$server" kill-server 2>/dev/null || true; rm -rf "$SCRATCH"' EXIT
 
-in_tmux() { tmux -L "$server" -f /dev/null "$@"; }
+in_tmux() { tmux -S "$server" -f /dev/null "$@"; }
 
 # Waits up to 10 s until the pane shows the text $1.
 wait_for() {

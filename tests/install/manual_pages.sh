@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The two manual pages: man --warnings (groff) reports nothing, whatis can
-# read their NAME line, each has the sections a reader looks for and names
-# the version being built.
+# read their NAME line, each has the sections a reader looks for (OPTIONS
+# among them) and its footer names its program and the version being built.
 # Usage: manual_pages.sh MAN_DIR VERSION
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -10,17 +10,19 @@ command -v man >/dev/null || skip "man is not installed (apt-get install man-db 
 command -v groff >/dev/null || skip "groff is not installed (apt-get install groff)"
 make_scratch
 
-sections=(NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT "EXIT STATUS" EXAMPLES "SEE ALSO")
+sections=(NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES "SEE ALSO")
 cfgedit_keys=(F1 F2 F3 F4 F5 F6 F7 F10 Esc Up Down Alt+1 Alt+0 Ctrl-C)
 
 check_page() {
-  local page=$man_dir/$1 section key
+  local page=$man_dir/$1 program=${1%.1} section key
   shift
   LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" >"$SCRATCH/page.txt" 2>"$SCRATCH/warnings" ||
     fail "man could not format $page"
   [[ ! -s $SCRATCH/warnings ]] || { cat "$SCRATCH/warnings"; fail "man --warnings complained about $page"; }
   lexgrog "$page" >/dev/null || fail "whatis cannot read the NAME line of $page"
-  grep -qE "^\.TH [A-Z]+ 1 [0-9-]+ \"cfgedit $version\"" "$page" || fail "$page does not name version $version in .TH"
+  # The footer names the page's own program and the version.
+  grep -qE "^\.TH [A-Z]+ 1 [0-9-]+ \"$program $version\"" "$page" ||
+    fail "$page does not name $program $version in .TH"
   for section in "${sections[@]}" "$@"; do
     grep -qx "$section" <(col -bx <"$SCRATCH/page.txt") || fail "$page has no section $section"
   done

@@ -1,0 +1,74 @@
+// The options both programs take, read before the program starts.
+#include "command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kVersionOption = "--version";
+constexpr std::string_view kEndOfOptions = "--";
+// Standard output for logprint: an operand that merely looks like an option.
+constexpr std::string_view kStandardStream = "-";
+
+bool LooksLikeOption(std::string_view word) {
+  return word.size() > 1 && word.front() == '-' && word != kStandardStream;
+}
+
+// A failed write of a usage or version text is a failure, as for any tool.
+int WriteAll(std::FILE* stream, const std::string& text, const char* name) {
+  if (std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "%s: write error: %s\n", name, std::strerror(error));
+  return 1;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  ParsedCommandLine parsed;
+  parsed.words.emplace_back(argc > 0 && argv[0] != nullptr ? argv[0] : "");
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (options_ended || !LooksLikeOption(word)) {
+      parsed.words.emplace_back(word);
+    } else if (word == kEndOfOptions) {
+      options_ended = true;
+    } else if (parsed.action == ParsedCommandLine::Action::kRun) {
+      parsed.action = word == kHelpOption      ? ParsedCommandLine::Action::kHelp
+                      : word == kVersionOption ? ParsedCommandLine::Action::kVersion
+                                               : ParsedCommandLine::Action::kUnknownOption;
+      if (parsed.action == ParsedCommandLine::Action::kUnknownOption) parsed.unknown_option = word;
+    }
+  }
+  return parsed;
+}
+
+int AnswerCommandLine(const ParsedCommandLine& parsed, const CommandLineTexts& texts) {
+  using Action = ParsedCommandLine::Action;
+  switch (parsed.action) {
+    case Action::kHelp:
+      return WriteAll(stdout, texts.usage, texts.name);
+    case Action::kVersion:
+      return WriteAll(stdout, std::string(texts.version) + "\n", texts.name);
+    case Action::kUnknownOption: {
+      const std::string name = texts.name;
+      WriteAll(
+          stderr,
+          name + ": unknown option '" + parsed.unknown_option + "'\nTry '" + name + " --help'.\n",
+          texts.name);
+      return 2;
+    }
+    case Action::kRun:
+      break;
+  }
+  return 0;
+}
+
+ArgumentVector::ArgumentVector(std::vector<std::string>& words) {
+  for (std::string& word : words) pointers_.push_back(word.data());
+  pointers_.push_back(nullptr);
+}

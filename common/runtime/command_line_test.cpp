@@ -1,0 +1,68 @@
+// The options both programs take: what each command line asks for, and the
+// words the program is then given.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Action = ParsedCommandLine::Action;
+
+TEST(CommandLineTest, EachOptionAndOperand) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> arguments;  // after the program's name
+    Action action;
+    std::vector<std::string> operands;
+    std::string unknown;
+  };
+  const Case cases[] = {
+      {"no arguments", {}, Action::kRun, {}, ""},
+      {"a name", {"MODEM"}, Action::kRun, {"MODEM"}, ""},
+      {"a path", {"/srv/doodlix/modem"}, Action::kRun, {"/srv/doodlix/modem"}, ""},
+      {"help", {"--help"}, Action::kHelp, {}, ""},
+      {"version", {"--version"}, Action::kVersion, {}, ""},
+      {"help after a name", {"MODEM", "--help"}, Action::kHelp, {"MODEM"}, ""},
+      {"the first option decides", {"--version", "--help"}, Action::kVersion, {}, ""},
+      {"a short option", {"-h"}, Action::kUnknownOption, {}, "-h"},
+      {"a long option", {"--bogus"}, Action::kUnknownOption, {}, "--bogus"},
+      {"an abbreviation is unknown", {"--hel"}, Action::kUnknownOption, {}, "--hel"},
+      {"an option with a value", {"--help=all"}, Action::kUnknownOption, {}, "--help=all"},
+      {"unknown before help", {"-x", "--help"}, Action::kUnknownOption, {}, "-x"},
+      {"a lone dash is an operand", {"-"}, Action::kRun, {"-"}, ""},
+      {"the end of options alone", {"--"}, Action::kRun, {}, ""},
+      {"a dash name after the end", {"--", "-x"}, Action::kRun, {"-x"}, ""},
+      {"help after the end", {"--", "--help"}, Action::kRun, {"--help"}, ""},
+      {"a second end is an operand", {"--", "--"}, Action::kRun, {"--"}, ""},
+      {"operands around the end", {"A", "--", "B"}, Action::kRun, {"A", "B"}, ""},
+      {"an unknown option after a name", {"A", "-q"}, Action::kUnknownOption, {"A"}, "-q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<const char*> argv = {"prog"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(parsed.action, c.action);
+    std::vector<std::string> expected_words = {"prog"};
+    expected_words.insert(expected_words.end(), c.operands.begin(), c.operands.end());
+    if (c.action == Action::kRun) {
+      EXPECT_EQ(parsed.words, expected_words);
+    }
+    EXPECT_EQ(parsed.unknown_option, c.unknown);
+  }
+}
+
+TEST(CommandLineTest, ArgumentVectorIsAsMainTakesIt) {
+  std::vector<std::string> words = {"prog", "-x", "my file"};
+  ArgumentVector arguments(words);
+  ASSERT_EQ(arguments.argc(), 3);
+  EXPECT_STREQ(arguments.argv()[0], "prog");
+  EXPECT_STREQ(arguments.argv()[1], "-x");
+  EXPECT_STREQ(arguments.argv()[2], "my file");
+  EXPECT_EQ(arguments.argv()[3], nullptr);
+}
+
+}  // namespace
