@@ -1,7 +1,6 @@
 // The entry of a program that never takes the screen.
-#include <unistd.h>
-
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -18,5 +17,5 @@ int RunPlainProgram(int argc, char** argv, const ProgramOptions& options, void (
   settings.output_fd = STDOUT_FILENO;
   settings.break_requested = &BreakRequested;
   PlainDisplay display(settings);
-  return RunProgramOn(display, options, body, nullptr);
+  return RunProgramOn(display, options, body, TerminalSignalHooks{});
 }

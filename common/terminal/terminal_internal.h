@@ -6,10 +6,6 @@
 
 #include "terminal_display.h"
 
-// ncurses waits this long after Esc for the rest of a key's sequence; the
-// decoder then waits its own Alt window, and the sum stays well under 50 ms.
-inline constexpr int kEscDelayMs = 25;
-
 // terminal_capabilities.cpp
 // A terminfo capability as it is sent, or empty when the terminal has none.
 std::string Capability(const char* name);

@@ -373,4 +373,8 @@ std::string TmuxSession::TerminalModesAfterExit() {
   return modes.str();
 }
 
+std::string TmuxSession::TerminalModesNow() {
+  return RunCommand({"stty", "-a", "-F", Query("#{pane_tty}")}, nullptr);
+}
+
 long long TmuxSession::MillisecondsSinceStart() const { return NowMs() - start_ms_; }

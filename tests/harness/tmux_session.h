@@ -104,6 +104,8 @@ class TmuxSession {
   // The terminal's modes (`stty -a`) just after the program ended: a
   // restored terminal shows "icanon" and "echo", not "-icanon" or "-echo".
   std::string TerminalModesAfterExit();
+  // The pane terminal's modes (`stty -a`) now, while the program runs or is stopped.
+  std::string TerminalModesNow();
   // Milliseconds since the session started the program.
   long long MillisecondsSinceStart() const;
 
