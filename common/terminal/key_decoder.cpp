@@ -187,10 +187,29 @@ int Modifiers(const KeyDecoder& d, int parameter) {
   return bits < 0 ? bits : bits | (d.alt ? modifier::kAlt : 0);
 }
 
+// The mouse event of a report's button code (xterm's bits: 0-2 the button,
+// 3 a release; 4 Shift, 8 Meta, 16 Ctrl; 32 motion; 64 the wheel).
+void AddMouse(int button, int column, int row, bool press, DecodedKeys& out) {
+  constexpr int kShift = 4, kMotion = 32, kWheel = 64, kMoreButtons = 128;
+  if (!press || (button & (kShift | kMotion | kMoreButtons)) != 0) return;
+  MouseAction action = MouseAction::kClick;
+  if ((button & kWheel) != 0) {
+    if ((button & 3) > 1) return;
+    action = (button & 3) == 0 ? MouseAction::kWheelUp : MouseAction::kWheelDown;
+  } else if ((button & 3) != 0) {
+    return;
+  }
+  out.has_mouse = true;
+  out.mouse = {action, column, row};
+}
+
 // The whole control sequence: one key or nothing.
 void FinishCsi(const KeyDecoder& d, std::uint8_t final_byte, DecodedKeys& out) {
   const Parameters p = ParseParameters(d);
-  if (d.malformed || !p.valid || p.marker != 0 || d.intermediate != 0) return;  // reports
+  if (d.malformed || !p.valid || d.intermediate != 0) return;
+  if (p.marker == '<' && (final_byte == 'M' || final_byte == 'm') && p.count == 3)
+    return AddMouse(p[0], p[1], p[2], final_byte == 'M', out);  // SGR (1006)
+  if (p.marker != 0) return;                                    // the terminal's replies
   switch (final_byte) {
     case '~':
       if (p[0] == 27 && p.count >= 3) return AddCharacterKey(p[2], Modifiers(d, p[1]), out);
@@ -300,7 +319,11 @@ void FeedLinuxFunction(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
 // An X10 mouse report: button, column and row, each a byte from 32 up.
 void FeedMouseBytes(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
   if (byte < 0x20) return Abandon(d, byte, out);
-  if (++d.length == 3) Reset(d);  // mouse reports are not keys
+  d.mouse_bytes[static_cast<std::size_t>(d.length)] = static_cast<std::uint8_t>(byte - 0x20);
+  if (++d.length < 3) return;
+  const int button = d.mouse_bytes[0];
+  AddMouse(button, d.mouse_bytes[1], d.mouse_bytes[2], (button & 3) != 3, out);
+  Reset(d);
 }
 
 void FeedString(KeyDecoder& d, std::uint8_t byte) {

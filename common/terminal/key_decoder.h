@@ -9,7 +9,8 @@
 // control sequence (ESC [ parameters intermediates final), an SS3 key (ESC O
 // final), a control string (ESC ] / ESC P / ESC _ / ESC ^ / ESC X up to BEL
 // or ESC \) and a mouse report each become exactly one PC key or nothing;
-// their bytes never arrive as characters.
+// their bytes never arrive as characters. Mouse reports (X10 and SGR) come
+// out as mouse events, never as keys.
 #pragma once
 
 #include <array>
@@ -58,6 +59,7 @@ struct KeyDecoder {
   std::uint8_t intermediate = 0;
   std::array<char, 32> parameters{};
   int parameter_count = 0;
+  std::array<std::uint8_t, 3> mouse_bytes{};  // an X10 report's button, column, row
   std::array<std::uint8_t, 4> utf8{};
   int utf8_have = 0;  // bytes of a UTF-8 character received so far
   int utf8_need = 0;  // its length
@@ -71,9 +73,11 @@ struct DecodedKeys {
   void Add(KeyStroke key) {
     if (count < static_cast<int>(keys.size())) keys[static_cast<std::size_t>(count++)] = key;
   }
-  void Append(const DecodedKeys& more) {
-    for (int i = 0; i < more.count; ++i) Add(more.keys[static_cast<std::size_t>(i)]);
-  }
+  // A mouse report this byte completed, after the keys: a press of the
+  // first button or the wheel (releases, motion, other buttons and Shift,
+  // which keeps the terminal's own selection, give none).
+  bool has_mouse = false;
+  MouseEvent mouse;
   friend bool operator==(const DecodedKeys&, const DecodedKeys&) = default;
 };
 

@@ -354,6 +354,51 @@ TEST(KeyDecoderTest, TimeOuts) {
   }
 }
 
+// Mouse reports give mouse events, never keys: a press of the first button
+// and the wheel; releases, motion, other buttons and Shift (the terminal's
+// own selection) give nothing.
+TEST(KeyDecoderTest, MouseReportsGiveMouseEvents) {
+  struct MouseCase {
+    const char* name;
+    std::string bytes;
+    bool has_mouse;
+    MouseEvent expected;
+  };
+  const MouseCase cases[] = {
+      {"X10 press at the top left", "\x1b[M !!", true, {MouseAction::kClick, 1, 1}},
+      {"X10 press at 80 x 25", "\x1b[M p9", true, {MouseAction::kClick, 80, 25}},
+      {"X10 release", "\x1b[M#!!", false, {}},
+      {"X10 wheel up", "\x1b[M`%&", true, {MouseAction::kWheelUp, 5, 6}},
+      {"X10 wheel down", "\x1b[Ma%&", true, {MouseAction::kWheelDown, 5, 6}},
+      {"X10 right button", "\x1b[M\"!!", false, {}},
+      {"SGR press", "\x1b[<0;10;5M", true, {MouseAction::kClick, 10, 5}},
+      {"SGR press beyond column 223", "\x1b[<0;300;5M", true, {MouseAction::kClick, 300, 5}},
+      {"SGR release", "\x1b[<0;10;5m", false, {}},
+      {"SGR wheel up", "\x1b[<64;3;4M", true, {MouseAction::kWheelUp, 3, 4}},
+      {"SGR wheel down", "\x1b[<65;3;4M", true, {MouseAction::kWheelDown, 3, 4}},
+      {"SGR middle button", "\x1b[<1;3;4M", false, {}},
+      {"SGR with Shift", "\x1b[<4;3;4M", false, {}},
+      {"SGR with Ctrl", "\x1b[<16;3;4M", true, {MouseAction::kClick, 3, 4}},
+      {"SGR motion", "\x1b[<32;3;4M", false, {}},
+      {"SGR extra button", "\x1b[<128;3;4M", false, {}},
+      {"SGR short of a number", "\x1b[<0;3M", false, {}},
+  };
+  for (const MouseCase& c : cases) {
+    KeyDecoder decoder;
+    DecodedKeys last;
+    int keys = 0;
+    for (const char b : c.bytes) {
+      last = FeedByte(decoder, static_cast<std::uint8_t>(b), 0);
+      keys += last.count;
+    }
+    EXPECT_EQ(keys, 0) << c.name;
+    EXPECT_EQ(last.has_mouse, c.has_mouse) << c.name;
+    if (c.has_mouse) {
+      EXPECT_EQ(last.mouse, c.expected) << c.name;
+    }
+  }
+}
+
 TEST(KeyDecoderTest, TheTerminalsEraseCharacterIsBackspace) {
   const std::vector<KeyStroke> expected = {C(8), C(8)};
   EXPECT_EQ(Decode("\x15\x7f", {.erase_character = 21}), expected);

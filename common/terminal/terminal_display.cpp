@@ -87,7 +87,8 @@ bool TerminalDisplay::StartCurses() {
   const int erase = static_cast<unsigned char>(erasechar());
   if (erase != 0) decoder_.options.erase_character = erase;
   StartColours();
-  PrepareRestore(settings_);
+  mouse_ = TerminalHasMouse(settings_);
+  PrepareRestore(settings_, mouse_);
   return true;
 }
 
@@ -113,10 +114,16 @@ void TerminalDisplay::TakeScreen() {
   cursor_shown_ = -1;
   clearok(curscr, TRUE);
   FollowTerminalSize();
+  SendMouseMode(true);
+}
+
+void TerminalDisplay::SendMouseMode(bool on) {
+  if (mouse_) WriteEveryByte(settings_.output_fd, on ? kMouseOn : kMouseOff);
 }
 
 void TerminalDisplay::GiveBackScreen() {
   if (!owns_screen_) return;
+  SendMouseMode(false);
   // endwin shows the cursor, leaves the alternate screen and restores the modes.
   endwin();
   std::fflush(stdout);
@@ -146,6 +153,7 @@ void TerminalDisplay::ActOnSignalNotices() {
 // with ncurses' idea of the cursor and the attributes put right first.
 void TerminalDisplay::TakeScreenAgain() {
   WriteEveryByte(settings_.output_fd, Capability("smcup"));
+  SendMouseMode(true);
   vidattr(A_BOLD);
   vidattr(A_NORMAL);  // an attribute turned off is sent as a reset
   cursor_shown_ = -1;

@@ -33,6 +33,7 @@ struct TerminalSettings {
   // The console's Ctrl-Break request, set by the program's SIGINT handler:
   // a wait for a key or a pause ends early when it is set.
   const volatile std::sig_atomic_t* break_requested = nullptr;
+  bool no_mouse = false;  // NO_MOUSE is set to a non-empty value
 };
 
 // What a signal handler needs to give the terminal back without ncurses:
@@ -86,6 +87,8 @@ class TerminalDisplay : public Display {
   void PlaceCursor(int shown_rows, int shown_columns);
   bool ReadInput();
   void Queue(const DecodedKeys& keys);
+  MouseEvent TimedClick(MouseEvent event);
+  void SendMouseMode(bool on);
   void ActOnSignalNotices();
   void TakeScreenAgain();
   void FollowTerminalSize();
@@ -105,7 +108,10 @@ class TerminalDisplay : public Display {
   bool sent_valid_ = false;
   int cursor_shown_ = -1;  // the last curs_set value, -1 before the first
   KeyDecoder decoder_;
-  std::deque<KeyStroke> queued_;
+  std::deque<InputItem> queued_;
+  bool mouse_ = false;  // mouse reports are asked for while the screen is held
+  MouseEvent last_click_;
+  long long last_click_ms_ = 0;
   long long last_input_ms_ = 0;
   PlainWriter plain_;
 };
@@ -121,6 +127,9 @@ std::string TerminalProblem(int input_fd, int output_fd);
 // terminals needed, which ncurses turns into waits and which must never be
 // sent as text.
 std::string WithoutPadding(std::string_view capability);
+// Whether the terminal reports the mouse: terminfo names its mouse key
+// (kmous), or TERM names an xterm-compatible terminal; never with NO_MOUSE.
+bool TerminalHasMouse(const TerminalSettings& settings);
 // The notice a terminal smaller than the screen shows on one line; it always
 // names the size needed.
 std::string SizeNotice(int columns, int rows);

@@ -20,21 +20,33 @@ long long MonotonicMs() {
 
 // Bytes taken in one read: a paste or a burst of keys arrives together.
 constexpr std::size_t kReadChunk = 256;
+// A second press on the same cell within this time is a double click.
+constexpr long long kDoubleClickMs = 400;
 
 }  // namespace
 
 void TerminalDisplay::Queue(const DecodedKeys& keys) {
-  for (int i = 0; i < keys.count; ++i) queued_.push_back(keys.keys[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < keys.count; ++i)
+    queued_.push_back(InputItem::Of(keys.keys[static_cast<std::size_t>(i)]));
+  if (keys.has_mouse) queued_.push_back(InputItem::Of(TimedClick(keys.mouse)));
+}
+
+// A click on the cell of the click just before, soon enough, is a double click.
+MouseEvent TerminalDisplay::TimedClick(MouseEvent event) {
+  if (event.action != MouseAction::kClick) return event;
+  const long long now = MonotonicMs();
+  const bool again = last_click_.column == event.column && last_click_.row == event.row &&
+                     now - last_click_ms_ <= kDoubleClickMs;
+  last_click_ = event;
+  last_click_ms_ = again ? 0 : now;  // a third click starts again
+  if (again) event.action = MouseAction::kDoubleClick;
+  return event;
 }
 
 KeyStroke TerminalDisplay::ReadKey() {
   if (!owns_screen_) FlushPlain();
   for (;;) {
-    if (!queued_.empty()) {
-      const KeyStroke key = queued_.front();
-      queued_.pop_front();
-      return key;
-    }
+    if (KeyStroke key; NextKey(queued_, key)) return key;
     ActOnSignalNotices();
     const int wait = PendingWaitMs(decoder_);
     pollfd ready{settings_.input_fd, POLLIN, 0};

@@ -28,8 +28,9 @@ void GiveBack() {
 
 }  // namespace
 
-void PrepareRestore(const TerminalSettings& settings) {
+void PrepareRestore(const TerminalSettings& settings, bool mouse) {
   terminal_restore.length = 0;
+  if (mouse) AppendToRestore(kMouseOff);
   for (const char* name : {"sgr0", "rmkx", "cnorm"}) AppendToRestore(Capability(name));
   AppendToRestore(LeaveScreenSequence());
   terminal_restore.input_fd = settings.input_fd;

@@ -49,10 +49,7 @@ class ConsoleE2eTest : public ::testing::Test {
 
   // The demo's process: the only child of the pane's shell.
   static int DemoProcess(TmuxSession& session) {
-    const std::string shell = session.Query("#{pane_pid}");
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    int program = 0;
-    children >> program;
+    const int program = session.ProgramProcess();
     EXPECT_NE(program, 0) << "no program under the pane's shell";
     return program;
   }

@@ -95,6 +95,9 @@ class TmuxSession {
   // Anything tmux's display-message knows, such as "#{pane_width}".
   std::string Query(std::string_view format);
 
+  // The program's process id (the only child of the pane's shell), or 0.
+  int ProgramProcess();
+
   // Waits for the program to end; false after timeout_ms.
   bool WaitForExit(int timeout_ms = 3000);
   bool Exited();
