@@ -43,21 +43,6 @@ class CfgeditKeysTest : public CfgeditSessionTest {
     options.term = term;
     return Start(std::move(arguments), options);
   }
-  void Keys(const std::vector<std::string>& keys) {
-    session_->SendKeys(keys);
-    session_->WaitUntilSettled();
-  }
-  void Send(const Bytes& bytes) {
-    session_->SendBytes(bytes);
-    session_->WaitUntilSettled();
-  }
-  // The settings list (rows 9-20), as the user sees it.
-  std::string List() {
-    const std::vector<std::string> lines = session_->Lines();
-    std::string list;
-    for (int row = 9; row <= 20; ++row) list += lines.at(static_cast<std::size_t>(row - 1)) + "\n";
-    return list;
-  }
   // The highlight bar's value columns.
   std::string BarValue() { return Line(14).substr(std::string_view("║").size() + 40, 25); }
   void ExpectStillRunning() {

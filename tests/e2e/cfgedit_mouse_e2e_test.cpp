@@ -38,19 +38,6 @@ Bytes X10Click(int column, int row) {
 
 class CfgeditMouseTest : public CfgeditSessionTest {
  protected:
-  void Send(const Bytes& bytes) {
-    session_->SendBytes(bytes);
-    session_->WaitUntilSettled();
-  }
-  void Keys(const std::vector<std::string>& keys) {
-    session_->SendKeys(keys);
-    session_->WaitUntilSettled();
-  }
-  std::string List() {
-    std::string list;
-    for (int row = 9; row <= 20; ++row) list += Line(row) + "\n";
-    return list;
-  }
   // The screen column (1-based) of the first cell whose glyph is `glyph`
   // after `after` on the row, or 0.
   int ColumnOf(int row, const std::string& after, const std::string& glyph) {
