@@ -5,11 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "ascii.h"
 #include "bounded_string.h"
+#include "display.h"
 #include "dos.h"
 #include "screen.h"
 
@@ -97,7 +99,11 @@ BoundedString<80> ReadLine(int maximum_length);
 
 // key_prompts.cpp
 void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour);
+// Reads one key; in a question, a click on a bracketed key of the top pop-up
+// answers with that key.
 void ReadKeyInto(std::uint8_t& key);
+// Where the mouse gives keys for the next read; none: the mouse does nothing.
+void UseMouseAreas(std::span<const MouseArea> areas);
 void WaitForKey();
 void ShowIoError();
 

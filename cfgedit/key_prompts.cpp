@@ -1,5 +1,7 @@
 // The editor's small dialogue routines: questions with coloured answer keys,
 // one-character reads and the pop-up for a failed file operation.
+#include <vector>
+
 #include "cfgedit.h"
 #include "console.h"
 #include "io_error.h"
@@ -24,7 +26,45 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr PopupFrame kIoErrorPopup{25, 9, 55, 10, kRed, kCyan, kDoubleHorizontalFrame, kWhite};
 constexpr std::string_view kPressAnyKey = "Press Any Key to Continue...";
 
+bool IsAnswerKey(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The answer keys in brackets on one row of the top pop-up, from column
+// `left` to `right`: "[L]" as a whole, or each key of "[Y/N]" by itself.
+void AddBracketAreas(int row, int left, int right, std::vector<MouseArea>& areas) {
+  for (int open = left; open <= right; ++open) {
+    if (CellCharacter(open, row) != '[') continue;
+    int close = open + 1;
+    while (close <= right && CellCharacter(close, row) != ']') ++close;
+    if (close > right) return;
+    std::vector<int> keys;
+    for (int column = open + 1; column < close; ++column) {
+      if (IsAnswerKey(CellCharacter(column, row))) keys.push_back(column);
+    }
+    for (const int column : keys) {
+      const bool whole = keys.size() == 1;
+      areas.push_back({MouseAction::kClick, whole ? open : column, row, whole ? close : column, row,
+                       KeyStroke::Char(CellCharacter(column, row))});
+    }
+    open = close;
+  }
+}
+
+// In a question of the top pop-up, a click on a bracketed key answers with
+// it; anywhere else, and with no pop-up, the mouse does nothing.
+std::vector<MouseArea> QuestionMouseAreas() {
+  std::vector<MouseArea> areas;
+  if (popups.PopupLevel == 0) return areas;
+  const PopupLevelRecord& top = popups.Records[popups.PopupLevel];
+  for (int row = top.Top; row <= top.Bottom; ++row)
+    AddBracketAreas(row, top.Left, top.Right, areas);
+  return areas;
+}
+
 }  // namespace
+
+void UseMouseAreas(std::span<const MouseArea> areas) {
+  if (console.display != nullptr) console.display->SetMouseAreas(areas);
+}
 
 void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour) {
   const BoundedString<80> prompt = text;
@@ -43,7 +83,12 @@ void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour) {
   }
 }
 
-void ReadKeyInto(std::uint8_t& key) { key = ReadKeyCode(); }
+void ReadKeyInto(std::uint8_t& key) {
+  const std::vector<MouseArea> areas = QuestionMouseAreas();
+  UseMouseAreas(areas);
+  key = ReadKeyCode();
+  UseMouseAreas({});
+}
 
 void WaitForKey() { ReadKeyCode(); }
 

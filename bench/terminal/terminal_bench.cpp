@@ -1,6 +1,7 @@
 // Terminal benchmark: runs console_demo in a pseudo-terminal and reports the
 // time to its first frame, the bytes the terminal receives for a status
-// change, a one-line change and a full repaint, and how soon a lone Esc is read.
+// change, a one-line change and a full repaint, how soon a lone Esc is read,
+// and how soon a Down key (its whole escape sequence) shows on the screen.
 //
 // Usage: terminal_bench [path/to/console_demo] [TERM]
 #include <cstdio>
@@ -23,7 +24,7 @@ void Report(const char* what, const Burst& burst) {
 }
 
 struct Measurements {
-  Burst first, status, line, repaint, escape;
+  Burst first, status, line, repaint, escape, down;
 };
 
 // The demo's keys: x changes the status, l a whole line, r repaints, q quits.
@@ -34,6 +35,7 @@ Measurements Measure(int master, double started) {
   m.line = SendKey(master, 'l');
   m.repaint = SendKey(master, 'r');
   m.escape = SendKey(master, '\x1b');
+  m.down = bench::Send(master, "\x1b[B", kQuietMs);
   SendKey(master, 'q');
   return m;
 }
@@ -47,6 +49,8 @@ void PrintReport(const char* term, const Measurements& m) {
   Report("a key: full repaint", m.repaint);
   std::printf("%-34s %7zu bytes  %7.2f ms after the key (goal: under 50 ms)\n", "a lone Esc",
               m.escape.bytes, m.escape.last_ms);
+  std::printf("%-34s %7zu bytes  %7.2f ms after the key (goal: under 50 ms)\n",
+              "a Down key (Esc [ B) on the screen", m.down.bytes, m.down.last_ms);
   const long one_line = static_cast<long>(m.line.bytes) - static_cast<long>(m.status.bytes);
   std::printf("one line costs about %ld bytes; a repaint %zu (%.1f%% of it)\n", one_line,
               m.repaint.bytes,

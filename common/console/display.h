@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "screen.h"
 
@@ -31,6 +34,36 @@ inline constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, 
 inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
                               kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 }  // namespace scan
+
+// What the mouse did, where (screen cells, 1-based). Only what the programs
+// act on: a press of the first button, once or twice in quick succession,
+// and the wheel.
+enum class MouseAction : std::uint8_t { kClick, kDoubleClick, kWheelUp, kWheelDown };
+struct MouseEvent {
+  MouseAction action = MouseAction::kClick;
+  int column = 0;
+  int row = 0;
+  friend constexpr bool operator==(const MouseEvent&, const MouseEvent&) = default;
+};
+
+// A screen area where a mouse action gives keys, the same keys the keyboard
+// would, so the commands never see the mouse.
+struct MouseArea {
+  MouseAction action;
+  int left, top, right, bottom;  // screen cells, inclusive
+  KeyStroke key;
+  int repeat = 1;  // how many times the key is given
+};
+
+// One item of input waiting to be read: a key, or a mouse event.
+struct InputItem {
+  KeyStroke key;
+  bool is_mouse = false;
+  MouseEvent mouse;
+
+  static InputItem Of(KeyStroke key) { return {key, false, {}}; }
+  static InputItem Of(MouseEvent event) { return {{}, true, event}; }
+};
 
 struct CursorState {
   int column = 1;  // screen coordinates, 1-based
@@ -62,4 +95,43 @@ class Display {
   virtual void WritePlain(std::string_view bytes) = 0;
   // The program's last plain output is done: anything held back goes out.
   virtual void EndPlainOutput() = 0;
+
+  // Where mouse actions give keys until the next call; with none, the mouse
+  // does nothing.
+  void SetMouseAreas(std::span<const MouseArea> areas) {
+    mouse_areas_.assign(areas.begin(), areas.end());
+  }
+
+ protected:
+  // Takes the next key from the input: a mouse event at the front becomes the
+  // keys of the first area it falls in (a double click where no area takes
+  // one is a click), or nothing. False when no key is left.
+  bool NextKey(std::deque<InputItem>& input, KeyStroke& key) const {
+    while (!input.empty()) {
+      const InputItem item = input.front();
+      input.pop_front();
+      if (!item.is_mouse) {
+        key = item.key;
+        return true;
+      }
+      const MouseArea* area = AreaFor(item.mouse, item.mouse.action);
+      if (area == nullptr && item.mouse.action == MouseAction::kDoubleClick)
+        area = AreaFor(item.mouse, MouseAction::kClick);
+      for (int i = 0; area != nullptr && i < area->repeat; ++i)
+        input.push_front(InputItem::Of(area->key));
+    }
+    return false;
+  }
+
+ private:
+  const MouseArea* AreaFor(const MouseEvent& event, MouseAction action) const {
+    for (const MouseArea& area : mouse_areas_) {
+      if (area.action == action && event.column >= area.left && event.column <= area.right &&
+          event.row >= area.top && event.row <= area.bottom)
+        return &area;
+    }
+    return nullptr;
+  }
+
+  std::vector<MouseArea> mouse_areas_;
 };

@@ -1,4 +1,4 @@
-// The test display: scripted keys in, cells and counters out.
+// The test display: scripted keys and mouse actions in, cells and counters out.
 #include "headless_display.h"
 
 HeadlessDisplay& HeadlessDisplay::Type(std::string_view characters) {
@@ -7,17 +7,32 @@ HeadlessDisplay& HeadlessDisplay::Type(std::string_view characters) {
 }
 
 HeadlessDisplay& HeadlessDisplay::Key(std::uint8_t character) {
-  script_.push_back(KeyStroke::Char(character));
+  script_.push_back(InputItem::Of(KeyStroke::Char(character)));
   return *this;
 }
 
 HeadlessDisplay& HeadlessDisplay::Press(std::uint8_t scan_code) {
-  script_.push_back(KeyStroke::Extended(scan_code));
+  script_.push_back(InputItem::Of(KeyStroke::Extended(scan_code)));
   return *this;
 }
 
 HeadlessDisplay& HeadlessDisplay::Break() {
-  script_.push_back(KeyStroke::Break());
+  script_.push_back(InputItem::Of(KeyStroke::Break()));
+  return *this;
+}
+
+HeadlessDisplay& HeadlessDisplay::Click(int column, int row) {
+  script_.push_back(InputItem::Of(MouseEvent{MouseAction::kClick, column, row}));
+  return *this;
+}
+
+HeadlessDisplay& HeadlessDisplay::DoubleClick(int column, int row) {
+  script_.push_back(InputItem::Of(MouseEvent{MouseAction::kDoubleClick, column, row}));
+  return *this;
+}
+
+HeadlessDisplay& HeadlessDisplay::Wheel(MouseAction direction, int column, int row) {
+  script_.push_back(InputItem::Of(MouseEvent{direction, column, row}));
   return *this;
 }
 
@@ -28,8 +43,7 @@ void HeadlessDisplay::Present(const ScreenImage& cells, const CursorState& curso
 }
 
 KeyStroke HeadlessDisplay::ReadKey() {
-  if (script_.empty()) throw ScriptExhausted();
-  KeyStroke key = script_.front();
-  script_.pop_front();
+  KeyStroke key;
+  if (!NextKey(script_, key)) throw ScriptExhausted();
   return key;
 }

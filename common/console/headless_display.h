@@ -25,6 +25,10 @@ class HeadlessDisplay : public Display {
   HeadlessDisplay& Key(std::uint8_t character);
   HeadlessDisplay& Press(std::uint8_t scan_code);  // an extended key
   HeadlessDisplay& Break();
+  // Mouse actions, turned into keys by the areas set when they are read.
+  HeadlessDisplay& Click(int column, int row);
+  HeadlessDisplay& DoubleClick(int column, int row);
+  HeadlessDisplay& Wheel(MouseAction direction, int column = 1, int row = 1);
   std::size_t KeysLeft() const { return script_.size(); }
 
   void Present(const ScreenImage& cells, const CursorState& cursor) override;
@@ -53,6 +57,6 @@ class HeadlessDisplay : public Display {
   std::string plain_output;  // what reached the user's own screen
 
  private:
-  std::deque<KeyStroke> script_;
+  std::deque<InputItem> script_;
   bool owns_screen_ = false;
 };

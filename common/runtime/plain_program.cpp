@@ -17,5 +17,5 @@ int RunPlainProgram(int argc, char** argv, const ProgramOptions& options, void (
   settings.output_fd = STDOUT_FILENO;
   settings.break_requested = &BreakRequested;
   PlainDisplay display(settings);
-  return RunProgramOn(display, options, body, nullptr);
+  return RunProgramOn(display, options, body, TerminalSignalHooks{});
 }

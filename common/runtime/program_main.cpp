@@ -58,8 +58,8 @@ void StartProgram(int argc, char** argv) {
 }
 
 int RunProgramOn(Display& display, const ProgramOptions& options, void (*body)(),
-                 void (*restore_from_signal)()) {
-  InstallSignalHandlers(restore_from_signal);
+                 const TerminalSignalHooks& hooks) {
+  InstallSignalHandlers(hooks);
   const int exit_code = RunBody(display, options, body);
   console.display = nullptr;
   return exit_code;

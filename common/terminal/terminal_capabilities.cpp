@@ -47,7 +47,25 @@ TerminalSettings TerminalSettingsFromEnvironment() {
   settings.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   const char* no_colour = std::getenv("NO_COLOR");
   settings.no_colour = no_colour != nullptr && no_colour[0] != '\0';
+  const char* no_mouse = std::getenv("NO_MOUSE");
+  settings.no_mouse = no_mouse != nullptr && no_mouse[0] != '\0';
   return settings;
+}
+
+bool TerminalHasMouse(const TerminalSettings& settings) {
+  if (settings.no_mouse) return false;
+  if (!Capability("kmous").empty()) return true;
+  // Terminals that speak xterm's mouse protocol even where their entry
+  // leaves kmous out.
+  constexpr std::string_view kXtermLike[] = {"xterm", "screen", "tmux",   "rxvt",   "alacritty",
+                                             "foot",  "kitty",  "vte",    "gnome",  "konsole",
+                                             "putty", "st-",    "mlterm", "wezterm"};
+  const char* term = std::getenv("TERM");
+  const std::string_view name = term != nullptr ? term : "";
+  for (const std::string_view prefix : kXtermLike) {
+    if (name.substr(0, prefix.size()) == prefix) return true;
+  }
+  return false;
 }
 
 std::string TerminalProblem(int input_fd, int output_fd) {

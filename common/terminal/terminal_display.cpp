@@ -5,6 +5,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -48,15 +49,16 @@ void DeclareColourPairs(ColourDepth depth, int colour_pairs) {
   }
 }
 
+// Keys are read as raw bytes and decoded by their structure (key_decoder),
+// not through ncurses and the terminfo entry, so keypad mode stays off.
 void SetInputModes() {
   raw();  // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ arrive as characters
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  set_escdelay(kEscDelayMs);
   mousemask(0, nullptr);
   typeahead(-1);  // finish every update even while keys are waiting
 }
@@ -85,7 +87,8 @@ bool TerminalDisplay::StartCurses() {
   const int erase = static_cast<unsigned char>(erasechar());
   if (erase != 0) decoder_.options.erase_character = erase;
   StartColours();
-  PrepareRestore(settings_);
+  mouse_ = TerminalHasMouse(settings_);
+  PrepareRestore(settings_, mouse_);
   return true;
 }
 
@@ -103,15 +106,24 @@ void TerminalDisplay::TakeScreen() {
   if (screen_ == nullptr && !StartCurses()) return;  // no terminal: stay with plain output
   set_term(screen_);
   reset_prog_mode();
+  tcgetattr(settings_.input_fd, &terminal_restore.program_modes);
   owns_screen_ = true;
+  terminal_restore.continued = 0;
   terminal_restore.active = 1;
   sent_valid_ = false;
   cursor_shown_ = -1;
   clearok(curscr, TRUE);
+  FollowTerminalSize();
+  SendMouseMode(true);
+}
+
+void TerminalDisplay::SendMouseMode(bool on) {
+  if (mouse_) WriteEveryByte(settings_.output_fd, on ? kMouseOn : kMouseOff);
 }
 
 void TerminalDisplay::GiveBackScreen() {
   if (!owns_screen_) return;
+  SendMouseMode(false);
   // endwin shows the cursor, leaves the alternate screen and restores the modes.
   endwin();
   std::fflush(stdout);
@@ -120,11 +132,46 @@ void TerminalDisplay::GiveBackScreen() {
   if (Capability("rmcup").empty()) WriteEveryByte(settings_.output_fd, Capability("clear"));
   owns_screen_ = false;
   terminal_restore.active = 0;
+  terminal_restore.stopped = 0;
+}
+
+void TerminalDisplay::ActOnSignalNotices() {
+  if (!owns_screen_) return;
+  if (terminal_restore.continued != 0) {
+    terminal_restore.continued = 0;
+    TakeScreenAgain();
+  }
+  if (terminal_restore.resized != 0) {
+    terminal_restore.resized = 0;
+    FollowTerminalSize();
+    Redraw();
+  }
+}
+
+// After a stop the signal handler gave the terminal back behind ncurses'
+// back: the program's screen is entered again and everything sent anew,
+// with ncurses' idea of the cursor and the attributes put right first.
+void TerminalDisplay::TakeScreenAgain() {
+  WriteEveryByte(settings_.output_fd, Capability("smcup"));
+  SendMouseMode(true);
+  vidattr(A_BOLD);
+  vidattr(A_NORMAL);  // an attribute turned off is sent as a reset
+  cursor_shown_ = -1;
+  FollowTerminalSize();
+  Redraw();
+}
+
+void TerminalDisplay::FollowTerminalSize() {
+  winsize size{};
+  if (ioctl(settings_.output_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return;
+  if (size.ws_row != LINES || size.ws_col != COLS) resize_term(size.ws_row, size.ws_col);
 }
 
 void TerminalDisplay::Present(const ScreenImage& cells, const CursorState& cursor) {
   cells_ = cells;
   cursor_ = cursor;
+  ActOnSignalNotices();
   if (owns_screen_) Draw();
 }
 
@@ -191,6 +238,8 @@ void TerminalDisplay::PlaceCursor(int shown_rows, int shown_columns) {
   const int wanted = cursor_.visible && on_screen ? 1 : 0;
   if (on_screen) wmove(stdscr, cursor_.row - 1, cursor_.column - 1);
   if (wanted != cursor_shown_) {
+    // ncurses sends nothing for the state it believes the terminal is in.
+    if (cursor_shown_ < 0) curs_set(1 - wanted);
     curs_set(wanted);
     cursor_shown_ = wanted;
   }
@@ -210,5 +259,6 @@ void TerminalDisplay::Sleep(int milliseconds) {
   timespec rest{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     if (BreakPending()) return;
+    ActOnSignalNotices();
   }
 }

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "display.h"
 #include "key_decoder.h"
 #include "plain_output.h"
+#include "program.h"
 #include "screen.h"
 
 struct screen;  // ncurses' SCREEN
@@ -31,16 +33,26 @@ struct TerminalSettings {
   // The console's Ctrl-Break request, set by the program's SIGINT handler:
   // a wait for a key or a pause ends early when it is set.
   const volatile std::sig_atomic_t* break_requested = nullptr;
+  bool no_mouse = false;  // NO_MOUSE is set to a non-empty value
 };
 
 // What a signal handler needs to give the terminal back without ncurses:
-// the escape sequences that leave the program's screen and the modes the
-// terminal had before. Filled in by TakeScreen; `active` while it is held.
+// the escape sequences that leave the program's screen, the modes the
+// terminal had before and the modes the program runs it in. Filled in by
+// TakeScreen; `active` while the screen is held.
 struct TerminalRestoreState {
   volatile std::sig_atomic_t active = 0;
+  // Given back because the program stopped (SIGTSTP); taken again when it continues.
+  volatile std::sig_atomic_t stopped = 0;
+  // Notices for the display, acted on before its next read or update: the
+  // program continued after a stop (the screen must be entered and
+  // repainted), the terminal's size changed.
+  volatile std::sig_atomic_t continued = 0;
+  volatile std::sig_atomic_t resized = 0;
   char sequence[256] = {};
   int length = 0;
   termios shell_modes{};
+  termios program_modes{};
   int input_fd = 0;
   int output_fd = 1;
 };
@@ -73,10 +85,13 @@ class TerminalDisplay : public Display {
   void DrawCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
   void DrawSizeNotice(int row);
   void PlaceCursor(int shown_rows, int shown_columns);
-  KeyStroke ReadScreenKey();
-  void Decode(int code);
-  KeyStroke ReadPlainKey();
+  bool ReadInput();
   void Queue(const DecodedKeys& keys);
+  MouseEvent TimedClick(MouseEvent event);
+  void SendMouseMode(bool on);
+  void ActOnSignalNotices();
+  void TakeScreenAgain();
+  void FollowTerminalSize();
   bool BreakPending() const {
     return settings_.break_requested != nullptr && *settings_.break_requested != 0;
   }
@@ -93,8 +108,10 @@ class TerminalDisplay : public Display {
   bool sent_valid_ = false;
   int cursor_shown_ = -1;  // the last curs_set value, -1 before the first
   KeyDecoder decoder_;
-  DecodedKeys queued_;
-  int queued_next_ = 0;
+  std::deque<InputItem> queued_;
+  bool mouse_ = false;  // mouse reports are asked for while the screen is held
+  MouseEvent last_click_;
+  long long last_click_ms_ = 0;
   long long last_input_ms_ = 0;
   PlainWriter plain_;
 };
@@ -110,13 +127,25 @@ std::string TerminalProblem(int input_fd, int output_fd);
 // terminals needed, which ncurses turns into waits and which must never be
 // sent as text.
 std::string WithoutPadding(std::string_view capability);
+// Whether the terminal reports the mouse: terminfo names its mouse key
+// (kmous), or TERM names an xterm-compatible terminal; never with NO_MOUSE.
+bool TerminalHasMouse(const TerminalSettings& settings);
 // The notice a terminal smaller than the screen shows on one line; it always
 // names the size needed.
 std::string SizeNotice(int columns, int rows);
 
 // terminal_restore.cpp
-// For signal handlers: leaves the program's screen with raw escape sequences
-// and restores the terminal modes; async-signal-safe.
+// For signal handlers, each async-signal-safe. Leaves the program's screen
+// with raw escape sequences and restores the terminal's modes:
 void RestoreTerminalFromSignal();
+// The same before the program stops, remembering to take the terminal again:
+void StopTerminalFromSignal();
+// After it continues: the program's modes at once (no key typed now is
+// lost or echoed), the screen entered and repainted by the display:
+void ContinueTerminalFromSignal();
+// The terminal's size changed; the display follows it:
+void NoteResizeFromSignal();
+// The hooks the program's signal handlers call.
+TerminalSignalHooks TerminalHooks();
 // Forgets any terminal that was taken (for tests: a known start).
 void ResetTerminalRestore();

@@ -6,10 +6,6 @@
 
 #include "terminal_display.h"
 
-// ncurses waits this long after Esc for the rest of a key's sequence; the
-// decoder then waits its own Alt window, and the sum stays well under 50 ms.
-inline constexpr int kEscDelayMs = 25;
-
 // terminal_capabilities.cpp
 // A terminfo capability as it is sent, or empty when the terminal has none.
 std::string Capability(const char* name);
@@ -17,6 +13,13 @@ std::string Capability(const char* name);
 // terminal without one a cleared screen.
 std::string LeaveScreenSequence();
 
+// Mouse reports asked for: button presses (X10, 1000) in the SGR form
+// (1006) where the terminal has it; a terminal without it ignores 1006 and
+// sends the X10 form, which is read as well.
+inline constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+inline constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+
 // terminal_restore.cpp
-// Records what a signal handler sends to give the terminal back.
-void PrepareRestore(const TerminalSettings& settings);
+// Records what a signal handler sends to give the terminal back (the mouse
+// turned off too, when it was on).
+void PrepareRestore(const TerminalSettings& settings, bool mouse);

@@ -1,6 +1,6 @@
-// Reading keys from the terminal: through ncurses while the program owns
-// the screen, straight from standard input before and after.
-#include <curses.h>
+// Reading keys from the terminal: raw bytes from standard input, decoded by
+// their structure whatever TERM says, and the signals' notices acted on
+// between reads.
 #include <poll.h>
 #include <unistd.h>
 
@@ -18,72 +18,59 @@ long long MonotonicMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Bytes taken in one read: a paste or a burst of keys arrives together.
+constexpr std::size_t kReadChunk = 256;
+// A second press on the same cell within this time is a double click.
+constexpr long long kDoubleClickMs = 400;
+
 }  // namespace
 
 void TerminalDisplay::Queue(const DecodedKeys& keys) {
-  queued_ = keys;
-  queued_next_ = 0;
+  for (int i = 0; i < keys.count; ++i)
+    queued_.push_back(InputItem::Of(keys.keys[static_cast<std::size_t>(i)]));
+  if (keys.has_mouse) queued_.push_back(InputItem::Of(TimedClick(keys.mouse)));
+}
+
+// A click on the cell of the click just before, soon enough, is a double click.
+MouseEvent TerminalDisplay::TimedClick(MouseEvent event) {
+  if (event.action != MouseAction::kClick) return event;
+  const long long now = MonotonicMs();
+  const bool again = last_click_.column == event.column && last_click_.row == event.row &&
+                     now - last_click_ms_ <= kDoubleClickMs;
+  last_click_ = event;
+  last_click_ms_ = again ? 0 : now;  // a third click starts again
+  if (again) event.action = MouseAction::kDoubleClick;
+  return event;
 }
 
 KeyStroke TerminalDisplay::ReadKey() {
-  if (owns_screen_) return ReadScreenKey();
-  FlushPlain();
-  return ReadPlainKey();
-}
-
-KeyStroke TerminalDisplay::ReadScreenKey() {
-  int failures = 0;
+  if (!owns_screen_) FlushPlain();
   for (;;) {
-    if (queued_next_ < queued_.count) return queued_.keys[queued_next_++];
-    const int wait = PendingWaitMs(decoder_);
-    wtimeout(stdscr, wait);
-    const int code = wgetch(stdscr);
-    if (code == KEY_RESIZE) {
-      Redraw();
-    } else if (code != ERR) {
-      Decode(code);
-    } else if (BreakPending()) {
-      return KeyStroke::Break();
-    } else if (wait >= 0) {
-      Queue(FlushKeys(decoder_));
-    } else if (errno != EINTR && ++failures > 3) {
-      // The terminal is gone and no hang-up came: end as Ctrl-Break rather than spin.
-      return KeyStroke::Break();
-    }
-  }
-}
-
-// One input from ncurses, timed against the one before it.
-void TerminalDisplay::Decode(int code) {
-  const long long now = MonotonicMs();
-  const int gap = static_cast<int>(std::min<long long>(now - last_input_ms_, 1000000));
-  last_input_ms_ = now;
-  if (code > KEY_MAX) {
-    const char* name = keyname(code);
-    Queue(FeedNamedKey(decoder_, name != nullptr ? name : "", gap));
-    return;
-  }
-  Queue(FeedKey(decoder_, code, gap));
-}
-
-KeyStroke TerminalDisplay::ReadPlainKey() {
-  for (;;) {
-    if (queued_next_ < queued_.count) return queued_.keys[queued_next_++];
+    if (KeyStroke key; NextKey(queued_, key)) return key;
+    ActOnSignalNotices();
     const int wait = PendingWaitMs(decoder_);
     pollfd ready{settings_.input_fd, POLLIN, 0};
     const int polled = poll(&ready, 1, wait);
     if (polled < 0) {
-      if (BreakPending()) return KeyStroke::Break();
-      continue;
-    }
-    if (polled == 0) {
+      if (BreakPending() || errno != EINTR) return KeyStroke::Break();
+    } else if (polled == 0) {
       Queue(FlushKeys(decoder_));
-      continue;
+    } else if (!ReadInput()) {
+      return KeyStroke::Break();  // no more input will ever come
     }
-    unsigned char byte = 0;
-    const ssize_t got = read(settings_.input_fd, &byte, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return KeyStroke::Break();  // no more input will ever come
-    Queue(FeedKey(decoder_, byte, 0));
   }
+}
+
+// One read of what the terminal sent, every byte decoded and timed against
+// the one before; false once the terminal is gone.
+bool TerminalDisplay::ReadInput() {
+  unsigned char bytes[kReadChunk];
+  const ssize_t got = read(settings_.input_fd, bytes, sizeof bytes);
+  if (got < 0) return errno == EINTR || errno == EAGAIN;
+  if (got == 0) return false;
+  const long long now = MonotonicMs();
+  const int gap = static_cast<int>(std::min<long long>(now - last_input_ms_, 1000000));
+  last_input_ms_ = now;
+  for (ssize_t i = 0; i < got; ++i) Queue(FeedByte(decoder_, bytes[i], i == 0 ? gap : 0));
+  return true;
 }

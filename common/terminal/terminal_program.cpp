@@ -19,5 +19,5 @@ int RunTerminalProgram(int argc, char** argv, const ProgramOptions& options, voi
   TerminalSettings settings = TerminalSettingsFromEnvironment();
   settings.break_requested = &BreakRequested;
   TerminalDisplay display(settings);
-  return RunProgramOn(display, options, body, RestoreTerminalFromSignal);
+  return RunProgramOn(display, options, body, TerminalHooks());
 }

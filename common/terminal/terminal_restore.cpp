@@ -1,4 +1,5 @@
-// Giving the terminal back from a signal handler, without ncurses.
+// Giving the terminal back from a signal handler, without ncurses, and
+// taking it again when a stopped program continues.
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,10 +19,18 @@ void AppendToRestore(std::string_view sequence) {
   terminal_restore.length += length;
 }
 
+void GiveBack() {
+  ssize_t ignored = write(terminal_restore.output_fd, terminal_restore.sequence,
+                          static_cast<std::size_t>(terminal_restore.length));
+  (void)ignored;
+  tcsetattr(terminal_restore.input_fd, TCSANOW, &terminal_restore.shell_modes);
+}
+
 }  // namespace
 
-void PrepareRestore(const TerminalSettings& settings) {
+void PrepareRestore(const TerminalSettings& settings, bool mouse) {
   terminal_restore.length = 0;
+  if (mouse) AppendToRestore(kMouseOff);
   for (const char* name : {"sgr0", "rmkx", "cnorm"}) AppendToRestore(Capability(name));
   AppendToRestore(LeaveScreenSequence());
   terminal_restore.input_fd = settings.input_fd;
@@ -31,16 +40,40 @@ void PrepareRestore(const TerminalSettings& settings) {
 void RestoreTerminalFromSignal() {
   if (terminal_restore.active == 0) return;
   terminal_restore.active = 0;
-  ssize_t ignored = write(terminal_restore.output_fd, terminal_restore.sequence,
-                          static_cast<std::size_t>(terminal_restore.length));
-  (void)ignored;
-  tcsetattr(terminal_restore.input_fd, TCSANOW, &terminal_restore.shell_modes);
+  GiveBack();
+}
+
+void StopTerminalFromSignal() {
+  if (terminal_restore.active == 0) return;
+  terminal_restore.active = 0;
+  terminal_restore.stopped = 1;
+  GiveBack();
+}
+
+void ContinueTerminalFromSignal() {
+  if (terminal_restore.active == 0 && terminal_restore.stopped == 0) return;
+  // TCSANOW: keys typed since the stop stay in the input and are read.
+  tcsetattr(terminal_restore.input_fd, TCSANOW, &terminal_restore.program_modes);
+  terminal_restore.stopped = 0;
+  terminal_restore.active = 1;
+  terminal_restore.continued = 1;
+}
+
+void NoteResizeFromSignal() { terminal_restore.resized = 1; }
+
+TerminalSignalHooks TerminalHooks() {
+  return {RestoreTerminalFromSignal, StopTerminalFromSignal, ContinueTerminalFromSignal,
+          NoteResizeFromSignal};
 }
 
 void ResetTerminalRestore() {
   terminal_restore.active = 0;
+  terminal_restore.stopped = 0;
+  terminal_restore.continued = 0;
+  terminal_restore.resized = 0;
   terminal_restore.length = 0;
   terminal_restore.shell_modes = termios{};
+  terminal_restore.program_modes = termios{};
   terminal_restore.input_fd = 0;
   terminal_restore.output_fd = 1;
 }

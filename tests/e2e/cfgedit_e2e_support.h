@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,6 +32,23 @@ class CfgeditSessionTest : public ::testing::Test {
   }
   // Screen row `row` (1-based) as text.
   std::string Line(int row) { return session_->Lines().at(static_cast<std::size_t>(row - 1)); }
+  // Keys by tmux name, or raw bytes as a terminal sends them; each waits
+  // until the screen stands still.
+  void Keys(const std::vector<std::string>& keys) {
+    session_->SendKeys(keys);
+    session_->WaitUntilSettled();
+  }
+  void Send(const std::vector<std::uint8_t>& bytes) {
+    session_->SendBytes(bytes);
+    session_->WaitUntilSettled();
+  }
+  // The settings list (rows 9-20), as the user sees it.
+  std::string List() {
+    const std::vector<std::string> lines = session_->Lines();
+    std::string list;
+    for (int row = 9; row <= 20; ++row) list += lines.at(static_cast<std::size_t>(row - 1)) + "\n";
+    return list;
+  }
 
   TemporaryDirectory scratch_;
   const std::filesystem::path& directory_ = scratch_.path();

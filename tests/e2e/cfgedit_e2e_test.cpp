@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 class CfgeditE2eTest : public CfgeditSessionTest {
  protected:
-  // Sends keys and waits until the screen stops changing.
-  void Keys(const std::vector<std::string>& keys) {
-    session_->SendKeys(keys);
-    session_->WaitUntilSettled();
-  }
   void ExpectColours(int column, int row, int pc_foreground, int pc_background) {
     const TmuxSession::Cell cell = session_->CellAt(column, row);
     EXPECT_EQ(cell.foreground, AnsiColour(pc_foreground)) << "cell " << column << "," << row;

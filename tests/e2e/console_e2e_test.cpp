@@ -1,10 +1,12 @@
 // The console on a real terminal: console_demo driven through tmux.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,19 +49,21 @@ class ConsoleE2eTest : public ::testing::Test {
 
   // The demo's process: the only child of the pane's shell.
   static int DemoProcess(TmuxSession& session) {
-    const std::string shell = session.Query("#{pane_pid}");
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    int program = 0;
-    children >> program;
+    const int program = session.ProgramProcess();
     EXPECT_NE(program, 0) << "no program under the pane's shell";
     return program;
   }
 
   void ExpectRestored(TmuxSession& session) {
+    ExpectGivenBack(session, session.TerminalModesAfterExit());
+  }
+
+  // The user's terminal as it was: normal screen, cursor shown, cooked modes.
+  void ExpectGivenBack(TmuxSession& session, const std::string& terminal_modes) {
     EXPECT_FALSE(session.AlternateScreen()) << "left in the alternate screen";
     EXPECT_TRUE(session.CursorNow().visible) << "left with the cursor hidden";
     // Each mode a word of its own: " icanon " is on, " -icanon " off.
-    std::string modes = " " + session.TerminalModesAfterExit() + " ";
+    std::string modes = " " + terminal_modes + " ";
     for (char& c : modes) c = (c == '\n' || c == ';') ? ' ' : c;
     for (const char* mode : {" icanon ", " echo ", " isig ", " ixon "}) {
       EXPECT_NE(modes.find(mode), std::string::npos) << "left without" << mode << ":" << modes;
@@ -320,13 +324,93 @@ TEST_F(ConsoleE2eTest, SigtermEndsWith143AndRestoresTheTerminal) {
 }
 
 TEST_F(ConsoleE2eTest, EverySignalThatEndsTheProgramRestoresTheTerminal) {
-  for (int signal_number : {SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGTRAP}) {
+  for (int signal_number :
+       {SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGTRAP, SIGSYS, SIGVTALRM, SIGPROF}) {
     auto session = StartDemo({}, {"--sleep"});
     ASSERT_EQ(kill(DemoProcess(*session), signal_number), 0);
     ASSERT_TRUE(session->WaitForExit()) << signal_number;
     EXPECT_EQ(session->ExitStatus(), 128 + signal_number);
     ExpectRestored(*session);
   }
+}
+
+// These once ended the program by their default action, the terminal left
+// raw, in the alternate screen, the cursor hidden.
+TEST_F(ConsoleE2eTest, PipeIoPowerStackFaultAndRealTimeSignalsRestoreTheTerminal) {
+  for (int signal_number : {SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX}) {
+    auto session = StartDemo({}, {"--sleep"});
+    ASSERT_EQ(kill(DemoProcess(*session), signal_number), 0);
+    ASSERT_TRUE(session->WaitForExit()) << signal_number;
+    EXPECT_EQ(session->ExitStatus(), 128 + signal_number);
+    ExpectRestored(*session);
+  }
+}
+
+// Every cell's glyph, colours and attributes, row by row, as one text.
+std::string ScreenWithColours(TmuxSession& session) {
+  std::string all;
+  for (const auto& row : session.Cells()) {
+    for (const TmuxSession::Cell& cell : row) {
+      all += cell.text + "/" + std::to_string(cell.foreground) + "/" +
+             std::to_string(cell.background) + (cell.bold ? "b" : "") + (cell.reverse ? "r" : "") +
+             " ";
+    }
+    all += "\n";
+  }
+  return all;
+}
+
+// The state letter of /proc/<pid>/stat: 'T' stopped, 'S' sleeping.
+char ProcessState(int pid) {
+  for (int tries = 0; tries < 100; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t after_name = all.rfind(')');
+    if (after_name != std::string::npos && after_name + 2 < all.size()) {
+      if (all[after_name + 2] == 'T') return 'T';
+      if (tries == 99) return all[after_name + 2];
+    }
+    usleep(10000);
+  }
+  return '?';
+}
+
+bool WaitForAlternateScreen(TmuxSession& session, bool on) {
+  for (int tries = 0; tries < 200; ++tries) {
+    if (session.AlternateScreen() == on) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// kill -TSTP gives the user's terminal back exactly and stops the program;
+// kill -CONT takes the screen again, repaints it, and the first key acts.
+TEST_F(ConsoleE2eTest, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+  auto session = StartDemo();
+  session->SendKeys({"x"});
+  KeyCodes(*session, 1);
+  const std::string before = ScreenWithColours(*session);
+  const TmuxSession::Cursor cursor = session->CursorNow();
+  const int demo = DemoProcess(*session);
+  ASSERT_EQ(kill(demo, SIGTSTP), 0);
+  ASSERT_TRUE(WaitForAlternateScreen(*session, false)) << "the screen was not given back";
+  EXPECT_EQ(ProcessState(demo), 'T') << "the program stops";
+  ExpectGivenBack(*session, session->TerminalModesNow());
+  EXPECT_EQ(session->Text().find("Keys read"), std::string::npos) << session->Text();
+  ASSERT_EQ(kill(demo, SIGCONT), 0);
+  ASSERT_TRUE(WaitForAlternateScreen(*session, true)) << "the screen was not taken again";
+  session->WaitUntilSettled();
+  EXPECT_EQ(ScreenWithColours(*session), before);
+  EXPECT_EQ(session->CursorNow().column, cursor.column);
+  EXPECT_EQ(session->CursorNow().row, cursor.row);
+  EXPECT_EQ(session->CursorNow().visible, cursor.visible);
+  EXPECT_NE(session->TerminalModesNow().find("-icanon"), std::string::npos) << "raw again";
+  session->SendKeys({"l"});
+  EXPECT_EQ(KeyCodes(*session, 2), "Last key: 108") << "the first key after the stop acts";
+  session->SendKeys({"q"});
+  ASSERT_TRUE(session->WaitForExit());
+  EXPECT_EQ(session->ExitStatus(), 0);
+  ExpectRestored(*session);
 }
 
 TEST_F(ConsoleE2eTest, ACrashEndsByItsSignalAndRestoresTheTerminal) {

@@ -350,6 +350,14 @@ TmuxSession::Cursor TmuxSession::CursorNow() {
 
 bool TmuxSession::AlternateScreen() { return Query("#{alternate_on}") == "1"; }
 
+int TmuxSession::ProgramProcess() {
+  const std::string shell = Query("#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  int program = 0;
+  children >> program;
+  return program;
+}
+
 bool TmuxSession::Exited() { return std::filesystem::exists(directory_ + "/status"); }
 
 bool TmuxSession::WaitForExit(int timeout_ms) {
@@ -373,6 +381,10 @@ std::string TmuxSession::TerminalModesAfterExit() {
   std::stringstream modes;
   modes << file.rdbuf();
   return modes.str();
+}
+
+std::string TmuxSession::TerminalModesNow() {
+  return RunCommand({"stty", "-a", "-F", Query("#{pane_tty}")}, nullptr);
 }
 
 long long TmuxSession::MillisecondsSinceStart() const { return NowMs() - start_ms_; }

@@ -95,6 +95,9 @@ class TmuxSession {
   // Anything tmux's display-message knows, such as "#{pane_width}".
   std::string Query(std::string_view format);
 
+  // The program's process id (the only child of the pane's shell), or 0.
+  int ProgramProcess();
+
   // Waits for the program to end; false after timeout_ms.
   bool WaitForExit(int timeout_ms = 3000);
   bool Exited();
@@ -104,6 +107,8 @@ class TmuxSession {
   // The terminal's modes (`stty -a`) just after the program ended: a
   // restored terminal shows "icanon" and "echo", not "-icanon" or "-echo".
   std::string TerminalModesAfterExit();
+  // The pane terminal's modes (`stty -a`) now, while the program runs or is stopped.
+  std::string TerminalModesNow();
   // Milliseconds since the session started the program.
   long long MillisecondsSinceStart() const;
 
