@@ -657,7 +657,7 @@ class SaveKeepsTheFileTest : public EditorTest {
   }
   std::string SaveInChild(const fs::path& work, bool asked, bool error) {
     fs::current_path(work);
-    InstallSignalHandlers(nullptr);
+    InstallSignalHandlers(TerminalSignalHooks{});
     editor.Modified = true;
     editor.ConfigFileName = "OLD.cfg";
     watching.Type(asked ? "\ry" : "\r");
