@@ -10,7 +10,7 @@
 namespace {
 
 std::filesystem::path MakeTemporaryDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cfgedit-test-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "cfgt-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
