@@ -9,6 +9,13 @@ namespace {
 constexpr std::string_view kMissingMessage = "\r\nDOODLIX.LOG Does not Exist!";
 constexpr std::string_view kCompleted = "\r\nLog File Completed!\r\n";
 
+// The address space this process holds (VmSize), in bytes.
+rlim_t AddressSpaceInUse() {
+  const std::string status = ReadWholeFile("/proc/self/status");
+  const std::size_t at = status.find("VmSize:");
+  return at == std::string::npos ? 0 : std::stoull(status.substr(at + 7)) << 10;
+}
+
 class LogPrinterMainTest : public LogTest {
  protected:
   // Runs the program under an address-space limit and exits with its code.
@@ -179,12 +186,12 @@ TEST_F(LogPrinterMainTest, RunningOutOfMemoryStopsWithError203) {
 #ifdef LOGPRINT_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #else
-  // A sparse log of 64 GiB under a 1 GiB address-space limit, in a child.
-  std::filesystem::path log = directory_ / "DOODLIX.LOG";
-  WriteWholeFile(log, "");
-  std::filesystem::resize_file(log, std::uintmax_t{64} << 30);
-  EXPECT_EXIT(RunWithMemoryLimit(rlim_t{1} << 30), testing::ExitedWithCode(dos_code::kOutOfMemory),
-              "");
+  // Memory grows only with a Backspace run: 24 MiB of text taken back whole
+  // by 24 MiB of Backspaces must all be held, and the child may have only
+  // 16 MiB more than it holds already.
+  MakeLog(std::string(24 << 20, 'a') + std::string(24 << 20, '\b'));
+  EXPECT_EXIT(RunWithMemoryLimit(AddressSpaceInUse() + (rlim_t{16} << 20)),
+              testing::ExitedWithCode(dos_code::kOutOfMemory), "");
 #endif
 }
 
