@@ -24,8 +24,7 @@ void ReportLogMissing() {
 // When the printout goes to standard output, the console's messages go to
 // standard error, so that the printout stands alone.
 void ChooseMessageStream() {
-  log_state.MessagesToStandardError = DeviceFromName(OutputName()) == DeviceKind::kConsole;
-  if (!log_state.MessagesToStandardError) return;
+  if (DeviceFromName(OutputName()) != DeviceKind::kConsole) return;
   log_signals.MessageFd = STDERR_FILENO;
   if (auto* plain = dynamic_cast<PlainDisplay*>(console.display)) {
     plain->MoveMessagesTo(STDERR_FILENO);

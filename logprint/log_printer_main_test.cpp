@@ -9,13 +9,6 @@ namespace {
 constexpr std::string_view kMissingMessage = "\r\nDOODLIX.LOG Does not Exist!";
 constexpr std::string_view kCompleted = "\r\nLog File Completed!\r\n";
 
-// The address space this process holds (VmSize), in bytes.
-rlim_t AddressSpaceInUse() {
-  const std::string status = ReadWholeFile("/proc/self/status");
-  const std::size_t at = status.find("VmSize:");
-  return at == std::string::npos ? 0 : std::stoull(status.substr(at + 7)) << 10;
-}
-
 class LogPrinterMainTest : public LogTest {
  protected:
   // Runs the program under an address-space limit and exits with its code.
@@ -101,6 +94,9 @@ TEST_F(LogPrinterMainTest, AFailingPrinterCommandStopsWithACodeAndNamesTheComman
   const Case cases[] = {
       {"exit 3", 10, dos_code::kDiskWriteError},
       {"exit 3", 300000, dos_code::kDiskWriteError},
+      // Status 0 without taking the printout is a failure all the same.
+      {"exit 0", 10, dos_code::kDiskWriteError},
+      {"exit 0", 300000, dos_code::kDiskWriteError},
       {"no_such_printer_command_here", 10, dos_code::kFileNotFound},
       {"no_such_printer_command_here", 300000, dos_code::kFileNotFound},
   };
@@ -190,7 +186,9 @@ TEST_F(LogPrinterMainTest, RunningOutOfMemoryStopsWithError203) {
   // by 24 MiB of Backspaces must all be held, and the child may have only
   // 16 MiB more than it holds already.
   MakeLog(std::string(24 << 20, 'a') + std::string(24 << 20, '\b'));
-  EXPECT_EXIT(RunWithMemoryLimit(AddressSpaceInUse() + (rlim_t{16} << 20)),
+  const std::string status = ReadWholeFile("/proc/self/status");
+  const rlim_t in_use = std::stoull(status.substr(status.find("VmSize:") + 7)) << 10;
+  EXPECT_EXIT(RunWithMemoryLimit(in_use + (rlim_t{16} << 20)),
               testing::ExitedWithCode(dos_code::kOutOfMemory), "");
 #endif
 }

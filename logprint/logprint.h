@@ -75,9 +75,9 @@ struct ByteBuffer {
 
 // The streaming printer's default sizes: a block is what one step of a side
 // pass gathers and cleans, a window the blocks of a regular log mapped at a
-// time (8 MiB: few mappings, little address space).
+// time (2 MiB: few mappings, little address space and memory).
 inline constexpr std::size_t kDefaultBlockBytes = 128 * 1024;
-inline constexpr std::size_t kDefaultWindowBlocks = 64;
+inline constexpr std::size_t kDefaultWindowBlocks = 16;
 // The printout is handed to the output in writes of about this size.
 inline constexpr std::size_t kPrintoutBytes = 256 * 1024;
 
@@ -95,7 +95,6 @@ struct LogState {
   // The log's packed last-write date and time (FileTimeStamp).
   std::uint32_t LogTime = 0;
   TextFile OutputFile;
-  BoundedString<kPrintedLineWidth> LineBuffer;
 
   // The streaming printer. Block and window sizes are settable so that tests
   // reach block edges with small logs; VectorPaths off takes the plain paths.
@@ -124,8 +123,6 @@ struct LogState {
   // ends, the form feed, the tab and Backspace are shown as their glyphs.
   bool GlyphsForControls = false;
   bool TerminalUtf8 = true;
-  // The printout goes to standard output, so the console messages do not.
-  bool MessagesToStandardError = false;
 };
 extern LogState log_state;
 

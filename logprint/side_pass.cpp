@@ -12,7 +12,7 @@ void MakeRoomForBlock(std::size_t raw_count) {
   ByteBuffer& pending = log_state.Pending;
   std::size_t& start = log_state.PendingStart;
   const std::size_t held = pending.size - start;
-  if (start >= held) {
+  if (start > 0 && start >= held) {
     std::memmove(pending.begin(), pending.begin() + start, held);
     pending.size = held;
     start = 0;
