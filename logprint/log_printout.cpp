@@ -29,12 +29,19 @@ constexpr std::string_view kAfterLine = "\r\n\r\r\n\n\r\n";
 // The printout's buffer has room for one more full piece past kPrintoutBytes.
 constexpr std::size_t kPieceBytes = kPrintedLineWidth + kAfterLine.size();
 
+// Once the printer command is reaped its number may be another's: the
+// signal handlers must no longer end it.
+void CloseOutput() {
+  CloseFile(log_state.OutputFile);
+  WatchPrinter(0);
+}
+
 // A write to the printer fails when the spooler has gone away; closing it
 // first reaps the spooler and says on standard error which command failed
 // and how.
 void StopOnOutputError() {
   if (dos.PendingIoResult != 0 && log_state.OutputFile.device == DeviceKind::kPrinter) {
-    CloseFile(log_state.OutputFile);
+    CloseOutput();
   }
   StopOnIoError();
 }
@@ -160,6 +167,6 @@ void PrintLog() {
   PrintSection(time, kRemoteTitle, true);
   WritePrintout();
   log_state.Printout = ByteBuffer{};
-  CloseFile(log_state.OutputFile);
+  CloseOutput();
   StopOnIoError();
 }
