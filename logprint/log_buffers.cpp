@@ -1,7 +1,9 @@
 // The log's buffers: the program's log state, and the memory of its streams.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "logprint.h"
@@ -24,6 +26,16 @@ void* AllocateStreamMemory(std::size_t bytes) {
 }
 
 void FreeStreamMemory(void* block) noexcept { std::free(block); }
+
+void ByteBuffer::Reserve(std::size_t bytes) {
+  if (bytes <= capacity) return;
+  const std::size_t grown = std::max(bytes, 2 * capacity);
+  std::unique_ptr<std::uint8_t[], Release> larger(
+      static_cast<std::uint8_t*>(AllocateStreamMemory(grown)));
+  if (size > 0) std::memcpy(larger.get(), data.get(), size);
+  data = std::move(larger);
+  capacity = grown;
+}
 
 void AllocateLogBuffers(std::uint64_t log_size) {
   // Either side may hold the whole log, and reading writes a few bytes past

@@ -1,6 +1,6 @@
 // LogPrinterMain: the whole run of logprint, from opening the log to the
 // completion message.
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 #include <stdexcept>
@@ -8,17 +8,10 @@
 #include "console.h"
 #include "io_error.h"
 #include "logprint.h"
+#include "plain_display.h"
 #include "program_stop.h"
 
 namespace {
-
-// The log's size in bytes when the host knows it (a regular file), else 0;
-// the streams then grow as the log is read.
-std::uint64_t LogSize(const ByteFile& log) {
-  struct stat info {};
-  if (log.fd < 0 || fstat(log.fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  return static_cast<std::uint64_t>(info.st_size);
-}
 
 void ReportLogMissing() {
   WriteLine();
@@ -26,6 +19,16 @@ void ReportLogMissing() {
   WriteText("DOODLIX.LOG Does not Exist!");
   StopOnIoError();
   StopProgram(0);
+}
+
+// When the printout goes to standard output, the console's messages go to
+// standard error, so that the printout stands alone.
+void ChooseMessageStream() {
+  if (DeviceFromName(OutputName()) != DeviceKind::kConsole) return;
+  log_signals.MessageFd = STDERR_FILENO;
+  if (auto* plain = dynamic_cast<PlainDisplay*>(console.display)) {
+    plain->MoveMessagesTo(STDERR_FILENO);
+  }
 }
 
 }  // namespace
@@ -39,19 +42,19 @@ void OpenLog() {
 }
 
 void LogPrinterMain() {
+  InstallLogSignals();
+  ChooseMessageStream();
   OpenLog();
   try {
-    AllocateLogBuffers(LogSize(log_state.LogFile));
-    ReadLog(log_state.LogFile);
-    CleanStream(log_state.LocalStream, log_state.LocalLength);
-    CleanStream(log_state.RemoteStream, log_state.RemoteLength);
+    PrepareLogInput();
+    MeasureBackspaceReach();
+    PrintLog();
   } catch (const std::bad_alloc&) {
     StopWithRuntimeError(dos_code::kOutOfMemory);
   } catch (const std::length_error&) {
     StopWithRuntimeError(dos_code::kOutOfMemory);
   }
-  PrintLog();
-  FreeLogBuffers();
+  ReleaseLogInput();
   WriteLine();
   StopOnIoError();
   WriteLine("Log File Completed!");

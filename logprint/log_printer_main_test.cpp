@@ -94,6 +94,9 @@ TEST_F(LogPrinterMainTest, AFailingPrinterCommandStopsWithACodeAndNamesTheComman
   const Case cases[] = {
       {"exit 3", 10, dos_code::kDiskWriteError},
       {"exit 3", 300000, dos_code::kDiskWriteError},
+      // Status 0 without taking the printout is a failure all the same.
+      {"exit 0", 10, dos_code::kDiskWriteError},
+      {"exit 0", 300000, dos_code::kDiskWriteError},
       {"no_such_printer_command_here", 10, dos_code::kFileNotFound},
       {"no_such_printer_command_here", 300000, dos_code::kFileNotFound},
   };
@@ -179,12 +182,14 @@ TEST_F(LogPrinterMainTest, RunningOutOfMemoryStopsWithError203) {
 #ifdef LOGPRINT_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #else
-  // A sparse log of 64 GiB under a 1 GiB address-space limit, in a child.
-  std::filesystem::path log = directory_ / "DOODLIX.LOG";
-  WriteWholeFile(log, "");
-  std::filesystem::resize_file(log, std::uintmax_t{64} << 30);
-  EXPECT_EXIT(RunWithMemoryLimit(rlim_t{1} << 30), testing::ExitedWithCode(dos_code::kOutOfMemory),
-              "");
+  // Memory grows only with a Backspace run: 24 MiB of text taken back whole
+  // by 24 MiB of Backspaces must all be held, and the child may have only
+  // 16 MiB more than it holds already.
+  MakeLog(std::string(24 << 20, 'a') + std::string(24 << 20, '\b'));
+  const std::string status = ReadWholeFile("/proc/self/status");
+  const rlim_t in_use = std::stoull(status.substr(status.find("VmSize:") + 7)) << 10;
+  EXPECT_EXIT(RunWithMemoryLimit(in_use + (rlim_t{16} << 20)),
+              testing::ExitedWithCode(dos_code::kOutOfMemory), "");
 #endif
 }
 

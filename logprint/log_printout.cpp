@@ -1,8 +1,15 @@
-// PrintLog: the printout of both streams, each under its own header.
+// PrintLog: the printout of both streams, each under its own header, written
+// in large blocks.
+#include <langinfo.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "logprint.h"
+#include "plain_display.h"
 #include "program_stop.h"
 
 namespace {
@@ -12,112 +19,154 @@ constexpr std::string_view kLogTitle = "     D o o d l i x     L o g     F i l e
 constexpr std::string_view kLocalTitle = "                                   L O C A L\r\n";
 constexpr std::string_view kRemoteTitle = "                                   R E M O T E\r\n";
 constexpr std::string_view kLineEnd = "\r\n";
-// Rows 3 and 4 of a section, and the two extra line ends after each printed
-// line: a carriage return, then a line feed, each followed by CR LF.
-constexpr std::string_view kReturnRow = "\r\r\n";
-constexpr std::string_view kFeedRow = "\n\r\n";
+// Rows 3 and 4 of a section: a carriage return, then a line feed, each
+// followed by CR LF.
+constexpr std::string_view kTitleEndRows = "\r\r\n\n\r\n";
 constexpr std::string_view kFormFeedRow = "\f\r\n";
-// All that follows the last character of a printed line: kLineEnd,
-// kReturnRow and kFeedRow.
+// All that follows the last character of a printed line: its CR LF, then
+// the two extra line ends (rows 3 and 4 again).
 constexpr std::string_view kAfterLine = "\r\n\r\r\n\n\r\n";
+// The printout's buffer has room for one more full piece past kPrintoutBytes.
+constexpr std::size_t kPieceBytes = kPrintedLineWidth + kAfterLine.size();
 
-// The automatic test after a statement to the output. A write to the printer
-// fails when the spooler has gone away; closing it first reaps the spooler
-// and says on standard error which command failed and how.
+// Once the printer command is reaped its number may be another's: the
+// signal handlers must no longer end it.
+void CloseOutput() {
+  CloseFile(log_state.OutputFile);
+  WatchPrinter(0);
+}
+
+// A write to the printer fails when the spooler has gone away; closing it
+// first reaps the spooler and says on standard error which command failed
+// and how.
 void StopOnOutputError() {
   if (dos.PendingIoResult != 0 && log_state.OutputFile.device == DeviceKind::kPrinter) {
-    CloseFile(log_state.OutputFile);
+    CloseOutput();
   }
   StopOnIoError();
 }
 
-// One write statement to the output, followed by the automatic test.
-void WriteStatement(std::string_view text) {
-  WriteToFile(log_state.OutputFile, text);
+void WriteText(std::string_view text) {
+  if (WriteFileBlock(log_state.OutputFile, text)) return;
+  // A reader of a pipe or FIFO that has gone (`logprint - | head -1`) ends
+  // the program quietly, as the host's tools end; a printer that stopped
+  // reading is a failure of the printer command.
+  if (errno == EPIPE && log_state.OutputFile.device != DeviceKind::kPrinter) {
+    StopProgram(kClosedPipeStatus);
+  }
   StopOnOutputError();
 }
 
-// A device receives each statement as it ends, so a printed line reaches it
-// character by character. Files and the spooler pipe are buffered and get
-// exactly the same bytes from fewer, larger statements, which lets a large
-// log print at disk speed.
-bool OutputIsDevice() {
-  DeviceKind device = log_state.OutputFile.device;
-  return device == DeviceKind::kConsole || device == DeviceKind::kNull;
+std::uint8_t* PrintoutEnd() { return log_state.Printout.end(); }
+
+void WriteIfFull() {
+  if (log_state.Printout.size >= kPrintoutBytes) WritePrintout();
 }
 
-// A printed line to a device: a statement per character, the last one
-// together with the line end, then one for each of the two extra line ends.
-void PrintLineToDevice(std::string_view line) {
-  for (std::size_t i = 0; i + 1 < line.size(); ++i) WriteStatement(line.substr(i, 1));
-  WriteStatement(std::string(1, line.back()) + std::string(kLineEnd));
-  WriteStatement(kReturnRow);
-  WriteStatement(kFeedRow);
+// Fills the current piece from the characters; a full piece gets its line ends.
+std::size_t FillPiece(const std::uint8_t* characters, std::size_t count) {
+  const std::size_t taken = std::min(count, kPrintedLineWidth - log_state.Column);
+  std::memcpy(PrintoutEnd(), characters, taken);
+  log_state.Printout.size += taken;
+  log_state.Column += taken;
+  if (log_state.Column == kPrintedLineWidth) {
+    std::memcpy(PrintoutEnd(), kAfterLine.data(), kAfterLine.size());
+    log_state.Printout.size += kAfterLine.size();
+    log_state.Column = 0;
+  }
+  return taken;
 }
 
-// Buffered outputs take the printed lines in statements of about this size.
-constexpr std::size_t kStatementBytes = 64 * 1024;
+void PrintHeader(const DateTime& time, std::string_view title) {
+  // The seconds are never printed.
+  AppendPrintout("Time: " + std::to_string(time.Hour) + ":" + std::to_string(time.Minute));
+  AppendPrintout(kLogTitle);
+  AppendPrintout("Date: " + std::to_string(time.Month) + "/" + std::to_string(time.Day) + "/" +
+                 std::to_string(time.Year) + std::string(kLineEnd));
+  AppendPrintout(title);
+  AppendPrintout(kTitleEndRows);
+}
 
-// The stream cut into pieces of 80 bytes, the last holding what remains;
-// the CR LF pairs that cleaning added count like any other byte.
-void PrintStreamLines(const StreamBuffer& stream, std::size_t length) {
-  const std::size_t count = std::min(length, stream.size());
-  const char* bytes = reinterpret_cast<const char*>(stream.data());
-  if (OutputIsDevice()) {
-    for (std::size_t start = 0; start < count; start += kPrintedLineWidth) {
-      log_state.LineBuffer =
-          std::string_view(bytes + start, std::min(kPrintedLineWidth, count - start));
-      PrintLineToDevice(log_state.LineBuffer.view());
-    }
-    return;
-  }
-  // Buffered outputs take each piece straight from the stream: the same
-  // bytes LineBuffer would hold, without copying every line once more.
-  std::string lines;
-  lines.reserve(kStatementBytes + kPrintedLineWidth + kAfterLine.size());
-  for (std::size_t start = 0; start < count; start += kPrintedLineWidth) {
-    lines.append(bytes + start, std::min(kPrintedLineWidth, count - start));
-    lines += kAfterLine;
-    if (lines.size() >= kStatementBytes) {
-      WriteStatement(lines);
-      lines.clear();
-    }
-  }
-  if (!lines.empty()) WriteStatement(lines);
+void PrintSection(const DateTime& time, std::string_view title, bool remote) {
+  PrintHeader(time, title);
+  PrintSide(remote);
+  AppendPrintout(kFormFeedRow);
+}
+
+void OpenOutput() {
+  TextFile& out = log_state.OutputFile;
+  const std::string name = OutputName();
+  // A name cut to what a file name holds would denote another file.
+  if (name.size() > decltype(out.Name)::kCapacity) SetIoResult(dos_code::kPathNotFound);
+  StopOnIoError();
+  RefuseLogAsOutput(name);
+  AssignFile(out, name);
+  OpenForWriting(out);
+  StopOnIoError();
+  WatchPrinter(out.spooler_pid);
+  log_state.GlyphsForControls = out.device == DeviceKind::kConsole && isatty(out.fd) != 0;
+  const char* codeset = nl_langinfo(CODESET);
+  log_state.TerminalUtf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 }  // namespace
 
-void PrintSection(const DateTime& time, std::string_view title, const StreamBuffer& stream,
-                  std::size_t length) {
-  // Row 1 is three statements; the seconds are never printed.
-  WriteStatement("Time: " + std::to_string(time.Hour) + ":" + std::to_string(time.Minute));
-  WriteStatement(kLogTitle);
-  WriteStatement("Date: " + std::to_string(time.Month) + "/" + std::to_string(time.Day) + "/" +
-                 std::to_string(time.Year) + std::string(kLineEnd));
-  WriteStatement(title);
-  WriteStatement(kReturnRow);
-  WriteStatement(kFeedRow);
-  PrintStreamLines(stream, length);
-  WriteStatement(kFormFeedRow);
+std::string OutputName() {
+  return ArgumentCount() == 0 ? std::string(kDefaultOutput) : Argument(1);
+}
+
+void AppendPrintout(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t taken = std::min(bytes.size(), kPrintoutBytes - log_state.Printout.size);
+    std::memcpy(PrintoutEnd(), bytes.data(), taken);
+    log_state.Printout.size += taken;
+    bytes.remove_prefix(taken);
+    WriteIfFull();
+  }
+}
+
+// The stream cut into pieces of 80 bytes, the last holding what remains;
+// the CR LF pairs that cleaning added count like any other byte.
+void AppendStreamCharacters(const std::uint8_t* characters, std::size_t count) {
+  while (count > 0) {
+    const std::size_t taken = FillPiece(characters, count);
+    characters += taken;
+    count -= taken;
+    WriteIfFull();
+  }
+}
+
+void EndStreamLines() {
+  if (log_state.Column == 0) return;
+  AppendPrintout(kAfterLine);
+  log_state.Column = 0;
+}
+
+void WritePrintout() {
+  const std::string_view text(reinterpret_cast<const char*>(log_state.Printout.begin()),
+                              log_state.Printout.size);
+  log_state.Printout.size = 0;
+  if (text.empty()) return;
+  if (log_state.GlyphsForControls) {
+    WriteText(TerminalSafeText(text, log_state.TerminalUtf8));
+  } else {
+    WriteText(text);
+  }
 }
 
 void PrintLog() {
-  TextFile& out = log_state.OutputFile;
-  // A read failure left pending by ReadLog stops the program here, before
-  // the output is opened: nothing is emptied and no print job is started for
-  // a log that could not be read.
+  // A read failure left pending while the log was read stops the program
+  // here, before the output is opened: nothing is emptied and no print job
+  // is started for a log that could not be read.
   StopOnIoError();
-  const std::string name = ArgumentCount() == 0 ? std::string(kDefaultOutput) : Argument(1);
-  // A name cut to what a file name holds would denote another file.
-  if (name.size() > decltype(out.Name)::kCapacity) SetIoResult(dos_code::kPathNotFound);
-  StopOnIoError();
-  AssignFile(out, name);
-  OpenForWriting(out);
-  StopOnIoError();
+  OpenOutput();
+  log_state.Printout.Reserve(kPrintoutBytes + kPieceBytes);
+  log_state.Printout.size = 0;
   const DateTime time = UnpackTimeStamp(log_state.LogTime);
-  PrintSection(time, kLocalTitle, log_state.LocalStream, log_state.LocalLength);
-  PrintSection(time, kRemoteTitle, log_state.RemoteStream, log_state.RemoteLength);
-  CloseFile(out);
+  PrintSection(time, kLocalTitle, false);
+  PrintSection(time, kRemoteTitle, true);
+  WritePrintout();
+  log_state.Printout = ByteBuffer{};
+  CloseOutput();
   StopOnIoError();
 }

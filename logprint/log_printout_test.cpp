@@ -138,4 +138,23 @@ TEST_F(LogPrintoutTest, AnUnreadableTimeStampPrintsAsZeroAndYear1980) {
       "Time: 0:0     D o o d l i x     L o g     F i l e     Date: 0/0/1980\r\n"));
 }
 
+TEST_F(LogPrintoutTest, ALogLastWrittenInALeapSecondHasItsRealTime) {
+  // 2016-12-31 23:59:60 UTC, in a time zone that counts leap seconds.
+  if (!std::filesystem::exists("/usr/share/zoneinfo/right/UTC")) {
+    GTEST_SKIP() << "no time zone that counts leap seconds is installed";
+  }
+  MakeLog("x");
+  const timespec leap_second[2] = {{1483228826, 0}, {1483228826, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "DOODLIX.LOG", leap_second, 0), 0);
+  setenv("TZ", "right/UTC", 1);
+  tzset();
+  RunResult result = Run({"leap.prn"});
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_FALSE(result.stop.has_value());
+  EXPECT_TRUE(ReadWholeFile(directory_ / "leap.prn")
+                  .starts_with("Time: 23:59     D o o d l i x     L o g     F i l e     "
+                               "Date: 12/31/2016\r\n"));
+}
+
 }  // namespace

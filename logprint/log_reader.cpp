@@ -1,116 +1,113 @@
-// ReadLog: splits the connection log into the local and the remote stream.
-#include <array>
-#include <span>
+// ReadLog and GatherSide: the log's bytes taken apart by side.
+#include <bit>
 
 #include "logprint.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define LOGPRINT_X86_SPLIT 1
+#define LOGPRINT_X86_GATHER 1
 #endif
 
 namespace {
 
 // Bit 7 tells the side, the low seven bits are the character. Each byte is
-// stored on both sides and only the side it belongs to moves on, which keeps
-// the loop free of branches (one byte of slack per side).
-void SplitBytewise(const std::uint8_t* bytes, std::size_t count, std::uint8_t*& local,
-                   std::uint8_t*& remote) {
+// stored and only a byte of the side moves on, which keeps the loop free of
+// branches (one byte of slack).
+std::size_t GatherBytewise(const std::uint8_t* bytes, std::size_t count, bool remote,
+                           std::uint8_t* to) {
+  const std::size_t wanted = remote ? 1 : 0;
+  std::uint8_t* next = to;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t byte = bytes[i];
-    const std::size_t remote_side = byte >> 7;
-    *local = byte;
-    *remote = static_cast<std::uint8_t>(byte & 0x7F);
-    local += remote_side ^ 1;
-    remote += remote_side;
+    *next = static_cast<std::uint8_t>(bytes[i] & 0x7F);
+    next += static_cast<std::size_t>(bytes[i] >> 7) == wanted ? 1 : 0;
   }
+  return static_cast<std::size_t>(next - to);
 }
 
-#ifdef LOGPRINT_X86_SPLIT
-// For each pattern of top bits in 8 bytes (bit k for byte k), the positions
-// of the local bytes and of the remote bytes in order; 0x80 selects nothing.
-struct SplitTable {
-  std::uint8_t local[256][8], remote[256][8], local_count[256];
+#ifdef LOGPRINT_X86_GATHER
+// For each pattern of 8 bits (bit k for byte k), the positions of the set
+// bits in order; 0x80 selects nothing.
+struct GatherTable {
+  std::uint8_t order[256][8];
 };
 
-constexpr SplitTable MakeSplitTable() {
-  SplitTable table{};
+constexpr GatherTable MakeGatherTable() {
+  GatherTable table{};
   for (int pattern = 0; pattern < 256; ++pattern) {
-    int locals = 0, remotes = 0;
+    int found = 0;
     for (int k = 0; k < 8; ++k) {
-      if ((pattern >> k) & 1) {
-        table.remote[pattern][remotes++] = static_cast<std::uint8_t>(k);
-      } else {
-        table.local[pattern][locals++] = static_cast<std::uint8_t>(k);
-      }
+      if ((pattern >> k) & 1) table.order[pattern][found++] = static_cast<std::uint8_t>(k);
     }
-    for (int k = locals; k < 8; ++k) table.local[pattern][k] = 0x80;
-    for (int k = remotes; k < 8; ++k) table.remote[pattern][k] = 0x80;
-    table.local_count[pattern] = static_cast<std::uint8_t>(locals);
+    for (int k = found; k < 8; ++k) table.order[pattern][k] = 0x80;
   }
   return table;
 }
 
-constexpr SplitTable kSplitTable = MakeSplitTable();
+constexpr GatherTable kGatherTable = MakeGatherTable();
 
-// Gathers the bytes of one side out of 8 and stores all 8 (slack of 8).
-__attribute__((target("ssse3"))) inline void StoreSide(__m128i eight, const std::uint8_t* order,
-                                                       std::uint8_t* to) {
-  __m128i shuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(order));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(eight, shuffle));
+// Gathers the bytes picked by the pattern out of 8 and stores all 8 (slack of 8).
+__attribute__((target("ssse3"))) inline std::uint8_t* StorePicked(__m128i eight, unsigned pattern,
+                                                                  std::uint8_t* to) {
+  const __m128i order =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherTable.order[pattern]));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(eight, order));
+  return to + std::popcount(pattern);
 }
 
 // Sixteen bytes at a time: their top bits pick, out of a table, how to
-// gather each side's bytes in order. About six times the speed of the
-// bytewise loop on a log of both sides.
-__attribute__((target("ssse3"))) void SplitBlockwise(const std::uint8_t* bytes, std::size_t count,
-                                                     std::uint8_t*& local, std::uint8_t*& remote) {
+// gather the side's bytes in order; sixteen bytes all of the side are one
+// store, and sixteen of the other side none.
+__attribute__((target("ssse3,popcnt"))) std::size_t GatherBlockwise(const std::uint8_t* bytes,
+                                                                    std::size_t count, bool remote,
+                                                                    std::uint8_t* to) {
   const __m128i low_seven = _mm_set1_epi8(0x7F);
+  const unsigned flip = remote ? 0 : 0xFFFF;
+  std::uint8_t* next = to;
   std::size_t i = 0;
   for (; i + 16 <= count; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const auto top_bits = static_cast<unsigned>(_mm_movemask_epi8(block));
+    const unsigned picked = static_cast<unsigned>(_mm_movemask_epi8(block)) ^ flip;
+    if (picked == 0) continue;
     const __m128i characters = _mm_and_si128(block, low_seven);
-    const __m128i halves[2] = {block, _mm_srli_si128(block, 8)};
-    const __m128i character_halves[2] = {characters, _mm_srli_si128(characters, 8)};
-    for (int half = 0; half < 2; ++half) {
-      const unsigned pattern = (top_bits >> (8 * half)) & 0xFF;
-      StoreSide(halves[half], kSplitTable.local[pattern], local);
-      StoreSide(character_halves[half], kSplitTable.remote[pattern], remote);
-      local += kSplitTable.local_count[pattern];
-      remote += 8 - kSplitTable.local_count[pattern];
+    if (picked == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(next), characters);
+      next += 16;
+      continue;
     }
+    next = StorePicked(characters, picked & 0xFF, next);
+    next = StorePicked(_mm_srli_si128(characters, 8), picked >> 8, next);
   }
-  SplitBytewise(bytes + i, count - i, local, remote);
+  return static_cast<std::size_t>(next - to) + GatherBytewise(bytes + i, count - i, remote, next);
 }
 
-bool HasBlockwiseSplit() { return __builtin_cpu_supports("ssse3"); }
+bool HasBlockwiseGather() {
+  return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+}
 #endif
 
-void SplitInto(const std::uint8_t* bytes, std::size_t count, std::uint8_t*& local,
-               std::uint8_t*& remote) {
-#ifdef LOGPRINT_X86_SPLIT
-  if (HasBlockwiseSplit()) return SplitBlockwise(bytes, count, local, remote);
-#endif
-  SplitBytewise(bytes, count, local, remote);
+// Appends the side's bytes to the end of its stream.
+void AppendSide(const std::uint8_t* bytes, std::size_t count, bool remote, StreamBuffer& stream,
+                std::size_t& length) {
+  stream.resize(length + count + kReadSlack);
+  length += GatherSide(bytes, count, remote, stream.data() + length);
+  stream.resize(length);
 }
 
 }  // namespace
 
+std::size_t GatherSide(const std::uint8_t* bytes, std::size_t count, bool remote,
+                       std::uint8_t* to) {
+#ifdef LOGPRINT_X86_GATHER
+  if (log_state.VectorPaths && HasBlockwiseGather()) {
+    return GatherBlockwise(bytes, count, remote, to);
+  }
+#endif
+  return GatherBytewise(bytes, count, remote, to);
+}
+
 void SplitLogBytes(const std::uint8_t* bytes, std::size_t count) {
-  StreamBuffer& local = log_state.LocalStream;
-  StreamBuffer& remote = log_state.RemoteStream;
-  // Room for every byte on either side and the slack; the sizes are set
-  // right after.
-  local.resize(log_state.LocalLength + count + kReadSlack);
-  remote.resize(log_state.RemoteLength + count + kReadSlack);
-  std::uint8_t* next_local = local.data() + log_state.LocalLength;
-  std::uint8_t* next_remote = remote.data() + log_state.RemoteLength;
-  SplitInto(bytes, count, next_local, next_remote);
-  log_state.LocalLength = static_cast<std::size_t>(next_local - local.data());
-  log_state.RemoteLength = static_cast<std::size_t>(next_remote - remote.data());
-  local.resize(log_state.LocalLength);
-  remote.resize(log_state.RemoteLength);
+  AppendSide(bytes, count, false, log_state.LocalStream, log_state.LocalLength);
+  AppendSide(bytes, count, true, log_state.RemoteStream, log_state.RemoteLength);
 }
 
 void ReadLog(ByteFile& log) {

@@ -2,9 +2,15 @@
 // remote side, cleans both and prints them as two sections.
 #pragma once
 
+#include <signal.h>
+#include <sys/types.h>
+
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -53,12 +59,34 @@ struct UninitialisedAllocator {
 };
 using StreamBuffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
+// A buffer of bytes that are never initialised for nothing: the streaming
+// printer writes every byte before it reads it. Reserve keeps the contents.
+struct ByteBuffer {
+  struct Release {
+    void operator()(std::uint8_t* block) const noexcept { FreeStreamMemory(block); }
+  };
+  std::unique_ptr<std::uint8_t[], Release> data;
+  std::size_t capacity = 0, size = 0;
+  // Room for at least `bytes` (log_buffers.cpp).
+  void Reserve(std::size_t bytes);
+  std::uint8_t* begin() const { return data.get(); }
+  std::uint8_t* end() const { return data.get() + size; }
+};
+
+// The streaming printer's default sizes: a block is what one step of a side
+// pass gathers and cleans, a window the blocks of a regular log mapped at a
+// time (2 MiB: few mappings, little address space and memory).
+inline constexpr std::size_t kDefaultBlockBytes = 128 * 1024;
+inline constexpr std::size_t kDefaultWindowBlocks = 16;
+// The printout is handed to the output in writes of about this size.
+inline constexpr std::size_t kPrintoutBytes = 256 * 1024;
+
 struct LogState {
   ByteFile LogFile;
-  // The raw characters of each side (bit 7 removed), and after cleaning the
-  // clean characters. The streams grow with the log, so a side of any length
-  // that fits in memory is held whole. Invariant: LocalLength ==
-  // LocalStream.size() and RemoteLength == RemoteStream.size().
+  // The whole-side interface (ReadLog, CleanStream): the raw characters of
+  // each side (bit 7 removed), and after cleaning the clean characters.
+  // Invariant: LocalLength == LocalStream.size() and RemoteLength ==
+  // RemoteStream.size().
   StreamBuffer LocalStream, RemoteStream;
   std::size_t LocalLength = 0, RemoteLength = 0;
   // One stream at a time is cleaned into it; it has room for twice the
@@ -67,47 +95,142 @@ struct LogState {
   // The log's packed last-write date and time (FileTimeStamp).
   std::uint32_t LogTime = 0;
   TextFile OutputFile;
-  BoundedString<kPrintedLineWidth> LineBuffer;
+
+  // The streaming printer. Block and window sizes are settable so that tests
+  // reach block edges with small logs; VectorPaths off takes the plain paths.
+  std::size_t BlockBytes = kDefaultBlockBytes;
+  std::size_t WindowBlocks = kDefaultWindowBlocks;
+  bool VectorPaths = true;
+  // The log as the passes read it: a regular file mapped a window at a time,
+  // anything else (a FIFO, a device) read whole into HeldLog first.
+  std::uint64_t LogSize = 0;
+  bool LogMapped = false;
+  ByteBuffer HeldLog;
+  void* Window = nullptr;
+  std::size_t WindowLength = 0, WindowIndex = 0;
+  // Per block of the log: how many cleaned characters of each side the rest
+  // of that side may still take back with its Backspaces (an upper bound).
+  std::vector<std::uint64_t> LocalReach, RemoteReach;
+  // One side pass: the block's bytes of the side, and the cleaned characters
+  // not yet handed on, from PendingStart to the end of Pending.
+  ByteBuffer SideBytes, Pending;
+  std::size_t PendingStart = 0;
+  // The printout not yet written, and how far the current 80-byte piece of a
+  // stream is filled.
+  ByteBuffer Printout;
+  std::size_t Column = 0;
+  // The printout goes to a terminal: control characters other than the line
+  // ends, the form feed, the tab and Backspace are shown as their glyphs.
+  bool GlyphsForControls = false;
+  bool TerminalUtf8 = true;
 };
 extern LogState log_state;
 
+// What the signal handlers of logprint read (log_signals.cpp).
+struct LogSignalState {
+  // The printer command's process, the leader of its own process group.
+  volatile std::sig_atomic_t PrinterProcess = 0;
+  // Where the break is reported: the console messages' stream.
+  volatile std::sig_atomic_t MessageFd = 1;
+  // The handler every program has, which logprint's own calls first.
+  struct sigaction CommonInterrupt {};
+};
+extern LogSignalState log_signals;
+
 // log_printer_main.cpp
-// The program: open the log (or report it missing), allocate, read, clean the
-// local and then the remote stream, print, free, report completion.
+// The program: open the log (or report it missing), make sure the output is
+// not the log itself, print both sides as they stream from the log, report
+// completion.
 void LogPrinterMain();
 // Opens the log without the automatic test; a failed open ends the program
 // with an empty line, "DOODLIX.LOG Does not Exist!" and exit code 0.
 void OpenLog();
 
 // log_buffers.cpp
-// Reserves the streams and the work buffer for a log of log_size bytes;
-// running out of memory throws std::bad_alloc, which LogPrinterMain turns
-// into run-time error 203.
+// Reserves the whole-side streams and the work buffer for a log of log_size
+// bytes; running out of memory throws std::bad_alloc.
 void AllocateLogBuffers(std::uint64_t log_size);
 // Releases the buffers in the order local, work, remote.
 void FreeLogBuffers();
+
+// log_input.cpp
+// Prepares the open log for the side passes: a regular file is mapped a
+// window at a time; anything else is read whole, and one that gives more than
+// LogHoldLimit bytes (a device that never ends) stops the program with a
+// message. A failed read leaves its code pending.
+void PrepareLogInput();
+// The most bytes a log that is not a regular file may give: a quarter of the
+// memory the program may use.
+std::uint64_t LogHoldLimit();
+std::size_t LogBlockCount();
+// Block `index` of the log (BlockBytes, the last one what remains).
+std::span<const std::uint8_t> LogBlock(std::size_t index);
+// Unmaps the window and closes the log.
+void ReleaseLogInput();
 
 // log_reader.cpp
 // Reads the open log to its end, splitting each byte by bit 7 into the local
 // (clear) and the remote (set) stream, takes LogTime and closes the log. A
 // failed read is not tested here: its code stays pending.
 void ReadLog(ByteFile& log);
-// Splitting writes up to this many bytes past the end of each stream.
+// Gathering writes up to this many bytes past the end of what it keeps.
 inline constexpr std::size_t kReadSlack = 16;
 // Appends bytes of the log to the streams of their sides.
 void SplitLogBytes(const std::uint8_t* bytes, std::size_t count);
+// Gathers the characters of one side (the remote side's without bit 7) into
+// `to`, in order, and returns their count; `to` needs room for count +
+// kReadSlack bytes.
+std::size_t GatherSide(const std::uint8_t* bytes, std::size_t count, bool remote, std::uint8_t* to);
+
+// backspace_reach.cpp
+// The quick pass before the side passes: LocalReach and RemoteReach.
+void MeasureBackspaceReach();
 
 // stream_cleaning.cpp
+// Cleans count raw characters onto the cleaned characters work[0, cleaned)
+// and returns the new count; a Backspace takes back what is there, never
+// below 0. work needs room for cleaned + 2 * count + kReadSlack bytes.
+std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
+                      std::size_t cleaned);
 // Applies the editing characters of the log to one stream through WorkBuffer:
 // Backspace (8) removes the last cleaned character, carriage return (13) and
 // Ctrl-P (16) become CR LF. Replaces the stream and its length with the result.
 void CleanStream(StreamBuffer& stream, std::size_t& length);
 
+// side_pass.cpp
+// One pass over the log for one side: each block's characters of the side
+// are gathered and cleaned, and every cleaned character that no later
+// Backspace can reach is handed to the printout.
+void PrintSide(bool remote);
+
 // log_printout.cpp
 // Opens OutputFile (the first argument, or the printer), writes the local and
 // then the remote section and closes it; every statement is tested.
 void PrintLog();
-// Writes one section: the header rows with the log's time, the stream's
-// printed lines (none for an empty stream), the form feed row.
-void PrintSection(const DateTime& time, std::string_view title, const StreamBuffer& stream,
-                  std::size_t length);
+// The output's name: the first argument, or the printer.
+std::string OutputName();
+// Appends to the printout; it is written whenever kPrintoutBytes are held.
+void AppendPrintout(std::string_view bytes);
+// Cleaned characters of a stream, cut into pieces of 80 bytes, each piece
+// followed by its line ends.
+void AppendStreamCharacters(const std::uint8_t* characters, std::size_t count);
+// Ends the stream's last piece, if one is under way.
+void EndStreamLines();
+// Writes what the printout holds; a failure stops the program.
+void WritePrintout();
+
+// log_output_checks.cpp
+// Stops the program before anything is opened for writing when the output
+// named is the log itself (the same file by device and inode).
+void RefuseLogAsOutput(const std::string& output_name);
+// The printout as shown on a terminal: control characters that would drive
+// it become their code-page glyphs.
+std::string TerminalSafeText(std::string_view printout, bool utf8);
+
+// log_signals.cpp
+// Ctrl-C, SIGTERM and SIGHUP end logprint at once, even while a write or an
+// open waits: a printer command still running is ended and reaped, the break
+// is reported, and what was written stays written.
+void InstallLogSignals();
+// The printer command the signals must end (its process group), or 0.
+void WatchPrinter(pid_t process);

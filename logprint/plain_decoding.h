@@ -34,4 +34,22 @@ inline std::string Side(const std::string& log, bool remote) {
   return side;
 }
 
+// A stream's printed lines: pieces of 80 bytes, the last holding what
+// remains, each followed by its CR LF and the two extra line ends.
+inline std::string Lines(const std::string& clean) {
+  std::string lines;
+  for (std::size_t start = 0; start < clean.size(); start += 80) {
+    lines += clean.substr(start, 80) + "\r\n\r\r\n\n\r\n";
+  }
+  return lines;
+}
+
+// The whole printout of a log, each section under the given header row.
+inline std::string Printout(const std::string& log, const std::string& header) {
+  const std::string title_end = "\r\n\r\r\n\n\r\n", form_feed = "\f\r\n";
+  const std::string blanks(35, ' ');
+  return header + blanks + "L O C A L" + title_end + Lines(Clean(Side(log, false))) + form_feed +
+         header + blanks + "R E M O T E" + title_end + Lines(Clean(Side(log, true))) + form_feed;
+}
+
 }  // namespace plain_decoding

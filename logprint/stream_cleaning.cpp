@@ -30,6 +30,13 @@ std::size_t FirstEditingCharacter(const Bytes16& block) {
   return kBlock;
 }
 
+// Copies plain characters a byte at a time: the plain path, which the
+// vector path is held to, and the vector path's tail.
+void CopyPlainRunBytewise(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
+                          std::size_t& i, std::size_t& j) {
+  while (i < count && !IsEditingCharacter(raw[i])) work[j++] = raw[i++];
+}
+
 // Copies plain characters from raw[i] to work[j] up to the next editing
 // character or the end; a whole block is stored each time, so work needs
 // kBlock bytes of room past what it keeps.
@@ -44,23 +51,21 @@ void CopyPlainRun(const std::uint8_t* raw, std::size_t count, std::uint8_t* work
     j += plain;
     if (plain < kBlock) return;
   }
-  while (i < count && !IsEditingCharacter(raw[i])) work[j++] = raw[i++];
+  CopyPlainRunBytewise(raw, count, work, i, j);
 }
 
 }  // namespace
 
-void CleanStream(StreamBuffer& stream, std::size_t& length) {
-  StreamBuffer& work = log_state.WorkBuffer;
-  const std::size_t count = std::min(length, stream.size());
-  // Every character gives at most two, so the work buffer has room for all;
-  // emptied first, growing it copies nothing.
-  work.clear();
-  work.resize(2 * count + kBlock);
-  const std::uint8_t* raw = stream.data();
-  std::size_t i = 0, j = 0;
+std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
+                      std::size_t cleaned) {
+  std::size_t i = 0, j = cleaned;
   for (;;) {
-    CopyPlainRun(raw, count, work.data(), i, j);
-    if (i == count) break;
+    if (log_state.VectorPaths) {
+      CopyPlainRun(raw, count, work, i, j);
+    } else {
+      CopyPlainRunBytewise(raw, count, work, i, j);
+    }
+    if (i == count) return j;
     // A Backspace takes back the last cleaned character, if there is one;
     // a carriage return or Ctrl-P is written as CR LF.
     if (raw[i++] == kBackspace) {
@@ -70,7 +75,16 @@ void CleanStream(StreamBuffer& stream, std::size_t& length) {
       work[j++] = kLineFeed;
     }
   }
-  work.resize(j);
+}
+
+void CleanStream(StreamBuffer& stream, std::size_t& length) {
+  StreamBuffer& work = log_state.WorkBuffer;
+  const std::size_t count = std::min(length, stream.size());
+  // Every character gives at most two, so the work buffer has room for all;
+  // emptied first, growing it copies nothing.
+  work.clear();
+  work.resize(2 * count + kBlock);
+  work.resize(CleanInto(stream.data(), count, work.data(), 0));
   // The cleaned characters become the stream; exchanging the buffers gives
   // the same contents as copying them back, without a second copy of a long
   // stream, and leaves the raw buffer to be reused by the next cleaning.

@@ -6,6 +6,21 @@
 #include <cerrno>
 #include <ctime>
 
+#include "program_stop.h"
+
+namespace {
+
+// The run-time error of a write the host refused (the DOS code).
+constexpr int kDiskWriteError = 101;
+
+}  // namespace
+
+void PlainDisplay::WritePlain(std::string_view bytes) {
+  if (plain_.Write(bytes) && plain_.WriteConverted()) return;
+  if (errno == EPIPE) StopProgram(kClosedPipeStatus);
+  StopWithRuntimeError(kDiskWriteError);
+}
+
 KeyStroke PlainDisplay::ReadKey() {
   plain_.Flush();
   for (;;) {

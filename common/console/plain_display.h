@@ -1,5 +1,6 @@
 // The display of a program that never takes the screen: console output is
-// plain lines on standard output, keys are bytes from standard input.
+// plain lines on standard output (or standard error), keys are bytes from
+// standard input.
 #pragma once
 
 #include <csignal>
@@ -15,6 +16,10 @@ struct PlainDisplaySettings {
   // when it is set.
   const volatile std::sig_atomic_t* break_requested = nullptr;
 };
+
+// A pipe whose reader has gone ends the program quietly with the status of
+// a program that SIGPIPE ended (128 + 13), as the host's tools end.
+inline constexpr int kClosedPipeStatus = 141;
 
 class PlainDisplay : public Display {
  public:
@@ -33,8 +38,17 @@ class PlainDisplay : public Display {
   void TakeScreen() override {}
   void GiveBackScreen() override {}
   bool OwnsScreen() const override { return false; }
-  void WritePlain(std::string_view bytes) override { plain_.Write(bytes); }
+  // Console output goes out as it is written: a message that cannot be
+  // written stops the program (run-time error 101, or quietly with
+  // kClosedPipeStatus when the reader of a pipe has gone).
+  void WritePlain(std::string_view bytes) override;
   void EndPlainOutput() override { plain_.End(); }
+  // The console's messages go to output_fd from now on (standard error, when
+  // standard output takes a printout).
+  void MoveMessagesTo(int output_fd) {
+    plain_.Flush();
+    plain_.SetOutput(output_fd);
+  }
 
  private:
   bool BreakPending() const {

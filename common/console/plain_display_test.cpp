@@ -1,10 +1,13 @@
 // The plain display: console output as UTF-8 lines, keys from standard input.
 #include "plain_display.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "program_stop.h"
 
 namespace {
 
@@ -46,6 +49,39 @@ TEST(PlainDisplayTest, ABreakRequestEndsTheWaitForAKey) {
   EXPECT_EQ(display.ReadKey(), KeyStroke::Break());
   close(input[0]);
   close(input[1]);
+}
+
+TEST(PlainDisplayTest, AMessageThatCannotBeWrittenStopsWithError101) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  PlainDisplay display(PlainDisplaySettings{true, STDIN_FILENO, full, nullptr});
+  try {
+    display.WritePlain("DOODLIX.LOG Does not Exist!");
+    ADD_FAILURE() << "a message into a full device went unnoticed";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exit_code, 101);
+    EXPECT_EQ(stop.message, "Runtime error 101: Disk write error.");
+  }
+  close(full);
+}
+
+TEST(PlainDisplayTest, MessagesMovedToAnotherStreamGoThereWhole) {
+  int first[2], second[2];
+  ASSERT_EQ(pipe(first), 0);
+  ASSERT_EQ(pipe(second), 0);
+  {
+    PlainDisplay display(PlainDisplaySettings{true, STDIN_FILENO, first[1], nullptr});
+    display.WritePlain("\r\nbefore");
+    display.MoveMessagesTo(second[1]);
+    display.WritePlain("\r\nLog File Completed!\r\n");
+    display.EndPlainOutput();
+  }
+  close(first[1]);
+  close(second[1]);
+  EXPECT_EQ(Drain(first[0]), "\nbefore");
+  EXPECT_EQ(Drain(second[0]), "\nLog File Completed!\n");
+  close(first[0]);
+  close(second[0]);
 }
 
 }  // namespace

@@ -34,26 +34,38 @@ void AppendPlainText(std::string& out, std::string_view bytes, bool utf8,
   }
 }
 
-void PlainWriter::Write(std::string_view bytes) {
-  AppendPlainText(pending_, bytes, utf8_, carriage_return_pending_);
-  if (pending_.find('\n') != std::string::npos) {
-    const std::size_t end = pending_.rfind('\n') + 1;
-    WriteEveryByte(output_fd_, std::string_view(pending_).substr(0, end));
-    pending_.erase(0, end);
-  }
+bool PlainWriter::Send(std::string_view text) {
+  if (text.empty()) return true;
+  line_ended_ = text.back() == ascii::kLineFeed;
+  return WriteEveryByte(output_fd_, text);
 }
 
-void PlainWriter::Flush() {
+bool PlainWriter::Write(std::string_view bytes) {
+  AppendPlainText(pending_, bytes, utf8_, carriage_return_pending_);
+  if (pending_.find('\n') == std::string::npos) return true;
+  const std::size_t end = pending_.rfind('\n') + 1;
+  const bool sent = Send(std::string_view(pending_).substr(0, end));
+  pending_.erase(0, end);
+  return sent;
+}
+
+bool PlainWriter::WriteConverted() {
+  const bool sent = Send(pending_);
+  pending_.clear();
+  return sent;
+}
+
+bool PlainWriter::Flush() {
   if (carriage_return_pending_) {
     carriage_return_pending_ = false;
     pending_ += static_cast<char>(ascii::kCarriageReturn);
   }
   std::fflush(stdout);
-  WriteEveryByte(output_fd_, pending_);
-  pending_.clear();
+  return WriteConverted();
 }
 
-void PlainWriter::End() {
-  if (!pending_.empty() && isatty(output_fd_) != 0) pending_ += static_cast<char>(ascii::kLineFeed);
-  Flush();
+bool PlainWriter::End() {
+  if (!Flush()) return false;
+  if (line_ended_ || isatty(output_fd_) == 0) return true;
+  return Send("\n");
 }

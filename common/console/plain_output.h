@@ -12,20 +12,29 @@ void AppendPlainText(std::string& out, std::string_view bytes, bool utf8,
                      bool& carriage_return_pending);
 
 // The plain output of one display: whole lines go out at once, a line under
-// way waits for its end or a flush.
+// way waits for its end or a flush. A write the host refuses gives false,
+// errno telling why.
 class PlainWriter {
  public:
   PlainWriter(int output_fd, bool utf8) : output_fd_(output_fd), utf8_(utf8) {}
-  void Write(std::string_view bytes);
+  bool Write(std::string_view bytes);
+  // Sends all that is converted, a line under way too; only a CR whose
+  // meaning the next byte decides is held back.
+  bool WriteConverted();
   // Sends what is held back (a line not yet ended).
-  void Flush();
+  bool Flush();
   // The program's last plain output: on a terminal a line left unended is
   // ended, so that the shell's prompt starts a line of its own.
-  void End();
+  bool End();
+  // Where the output goes from now on.
+  void SetOutput(int output_fd) { output_fd_ = output_fd; }
 
  private:
+  bool Send(std::string_view text);
+
   int output_fd_;
   bool utf8_;
   std::string pending_;  // converted output not yet written
   bool carriage_return_pending_ = false;
+  bool line_ended_ = true;  // what was sent ends with a line end (or nothing was sent)
 };

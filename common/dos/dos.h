@@ -34,6 +34,9 @@ inline constexpr int kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4
 
 struct DosState {
   int PendingIoResult = 0;
+  // SIGPIPE is ignored for the whole run (IgnorePipeSignal), so writes to a
+  // pipe need no guard of their own.
+  bool PipeSignalIgnored = false;
   // The words the program was given, each whole (empty words left out).
   std::vector<std::string> Arguments;
 };
@@ -46,6 +49,11 @@ void SetIoResult(int code);
 // The automatic test after a statement: a pending code stops the program with
 // the run-time error report, the code being the exit status.
 void StopOnIoError();
+
+// pipe_writes.cpp
+// Ignores SIGPIPE from now on: a pipe whose reader has gone makes a write
+// fail with EPIPE. Programs that write large outputs call it once at start.
+void IgnorePipeSignal();
 
 // dos_codes.cpp
 // The DOS code for a host errno value.
@@ -121,6 +129,10 @@ void WriteToFile(TextFile& file, char c, int width = 0);
 void WriteToFile(TextFile& file, long number, int width = 0);
 // CR LF.
 void EndFileLine(TextFile& file);
+// One write statement of any size that reaches the host at once, after what
+// is buffered, on a device too: no copy of the bytes is kept. False, with
+// kDiskWriteError pending and errno telling why, when the host refused.
+bool WriteFileBlock(TextFile& file, std::string_view bytes);
 void CloseFile(TextFile& file);
 void EraseFile(TextFile& file);
 

@@ -1,4 +1,5 @@
-// Writes to a descriptor that may be a pipe without being killed by SIGPIPE.
+// Writes to a descriptor that may be a pipe without being killed by SIGPIPE:
+// with the signal ignored for the whole run, or held back around the write.
 #include <signal.h>
 
 #include <cerrno>
@@ -40,7 +41,16 @@ class PipeSignalHeldBack {
 
 }  // namespace
 
+void IgnorePipeSignal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+  dos.PipeSignalIgnored = true;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
+  if (dos.PipeSignalIgnored) return WriteEveryByte(fd, bytes);
   PipeSignalHeldBack held;
   const bool written = WriteEveryByte(fd, bytes);
   if (!written && errno == EPIPE) held.TakeBackOwnSignal();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,7 +47,10 @@ int SpawnShell(const std::string& command, int read_end, pid_t* pid) {
   sigemptyset(&default_signals);
   sigaddset(&default_signals, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &default_signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // A group of its own, so that a stopped program can end the command and
+  // everything the command started.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::string shell_name = "sh", option = "-c", text = command;
   char* argv[] = {shell_name.data(), option.data(), text.data(), nullptr};
   int result = posix_spawn(pid, kShell, &actions, &attributes, argv, environ);
@@ -89,6 +93,19 @@ int SpoolerResult(const std::string& command, int status) {
   return dos_code::kDiskWriteError;
 }
 
+// A second read end of the spooler's pipe, opened just before the write end
+// closes: once the spooler has ended, what it holds is what the spooler never
+// read. -1 where the host cannot give one.
+int KeepReadEnd(int write_end) {
+  const std::string path = "/proc/self/fd/" + std::to_string(write_end);
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool LeftUnread(int read_end) {
+  int unread = 0;
+  return read_end >= 0 && ioctl(read_end, FIONREAD, &unread) == 0 && unread > 0;
+}
+
 }  // namespace
 
 std::string PrinterCommand() {
@@ -121,12 +138,24 @@ void OpenPrinter(TextFile& file) {
 }
 
 void ClosePrinter(TextFile& file) {
+  const int read_end = file.fd >= 0 && file.spooler_pid >= 0 ? KeepReadEnd(file.fd) : -1;
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
   if (file.spooler_pid < 0) return;
-  int status = WaitForSpooler(file.spooler_pid);
+  const int status = WaitForSpooler(file.spooler_pid);
   file.spooler_pid = -1;
+  // A write that failed (the pipe broke) or bytes left in the pipe: the
+  // command ended before it took the whole printout, which is a failure
+  // even when the command says it succeeded.
+  const bool not_all_taken =
+      dos.PendingIoResult == dos_code::kDiskWriteError || LeftUnread(read_end);
+  if (read_end >= 0) close(read_end);
   int code = SpoolerResult(file.spooler_command, status);
+  if (code == 0 && not_all_taken) {
+    ReportPrinterFailure(file.spooler_command,
+                         "ended with exit status 0 before it took the whole printout");
+    code = dos_code::kDiskWriteError;
+  }
   if (code == 0) return;
   // A write that failed because the spooler had already ended (a closed
   // pipe) is reported as the spooler's failure, which says why; whether the

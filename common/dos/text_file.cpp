@@ -199,6 +199,16 @@ void WriteToFile(TextFile& file, long number, int width) {
 
 void EndFileLine(TextFile& file) { WriteItem(file, "\r\n", 0); }
 
+bool WriteFileBlock(TextFile& file, std::string_view bytes) {
+  if (!IsOpenFor(file, TextFile::Mode::kOutput, dos_code::kNotOpenForOutput)) return false;
+  if (file.device == DeviceKind::kNull) return true;
+  if (WriteBuffer(file) && WriteAll(file.fd, bytes)) return true;
+  const int error = errno;
+  SetIoResult(dos_code::kDiskWriteError);
+  errno = error;
+  return false;
+}
+
 void CloseFile(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
   if (file.mode == TextFile::Mode::kClosed) return SetIoResult(dos_code::kFileNotOpen);

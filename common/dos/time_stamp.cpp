@@ -23,6 +23,8 @@ std::uint32_t Put(int value, Field field) {
   return static_cast<std::uint32_t>(value) << field.shift;
 }
 
+constexpr int kLeapSecond = 60;
+
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
 }  // namespace
@@ -37,11 +39,13 @@ DateTime UnpackTimeStamp(std::uint32_t stamp) {
 }
 
 // Month and day 0 are allowed so that the stamp 0 packs back to 0; any field
-// that the packed form cannot hold gives 0, the "unreadable" stamp.
+// that the packed form cannot hold gives 0, the "unreadable" stamp. Second 60
+// is a leap second, which a time zone that counts them gives: a real time,
+// and 60 / 2 fits the field.
 std::uint32_t PackTimeStamp(const DateTime& time) {
   if (!InRange(time.Year, kFirstYear, kLastYear) || !InRange(time.Month, 0, 12) ||
       !InRange(time.Day, 0, 31) || !InRange(time.Hour, 0, 23) || !InRange(time.Minute, 0, 59) ||
-      !InRange(time.Second, 0, 59)) {
+      !InRange(time.Second, 0, kLeapSecond)) {
     return 0;
   }
   return Put(time.Year - kFirstYear, kYear) | Put(time.Month, kMonth) | Put(time.Day, kDay) |

@@ -16,6 +16,9 @@ TEST(TimeStampTest, UnpacksAndPacksEachField) {
       {(127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u,
        {2107, 12, 31, 23, 59, 58}},
       {(1u << 21) | (1u << 16) | 1u, {1980, 1, 1, 0, 0, 2}},
+      // A leap second (a time zone that counts them): 60 / 2 fits the field.
+      {(36u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 30u,
+       {2016, 12, 31, 23, 59, 60}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UnpackTimeStamp(c.stamp), c.time) << c.stamp;
@@ -31,7 +34,7 @@ TEST(TimeStampTest, WhatThePackedFormCannotHoldPacksToZero) {
   const DateTime cases[] = {
       {1979, 12, 31, 23, 59, 58}, {2108, 1, 1, 0, 0, 0},  {2000, 13, 1, 0, 0, 0},
       {2000, 1, 32, 0, 0, 0},     {2000, 1, 1, 24, 0, 0}, {2000, 1, 1, 0, 60, 0},
-      {2000, 1, 1, 0, 0, 60},     {2000, -1, 1, 0, 0, 0},
+      {2000, 1, 1, 0, 0, 61},     {2000, -1, 1, 0, 0, 0},
   };
   for (const DateTime& time : cases) {
     EXPECT_EQ(PackTimeStamp(time), 0u) << time.Year << "-" << time.Month << "-" << time.Day << " "

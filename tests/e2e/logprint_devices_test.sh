@@ -34,8 +34,9 @@ completed=$(printf '\nLog File Completed!\n')
 for device in - CON con; do
   run "$device"
   [[ $status -eq 0 ]] || fail "$device: exit status $status"
-  cmp -s "$work/stdout" <(cat "$golden"; printf '%s\n' "$completed") ||
-    fail "$device: the screen did not get the printout and then the completion message"
+  cmp -s "$work/stdout" "$golden" || fail "$device: standard output is not exactly the printout"
+  cmp -s "$work/stderr" <(printf '%s\n' "$completed") ||
+    fail "$device: the completion message is not on standard error"
 done
 
 run NUL

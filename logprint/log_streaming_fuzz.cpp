@@ -1,0 +1,76 @@
+// Fuzz target: the streaming printer against the plain reference, byte for
+// byte. The first byte chooses the block and window sizes, so that block
+// edges fall anywhere in a short log; the rest is the log.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "logprint.h"
+#include "plain_decoding.h"
+#include "program_state.h"
+#include "program_stop.h"
+
+namespace {
+
+int MemoryFile(const char* name) {
+  const int fd = memfd_create(name, MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  return fd;
+}
+
+const int kLogFd = MemoryFile("fuzz_log");
+const int kPrintoutFd = MemoryFile("fuzz_printout");
+
+std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string ReadPrintout() {
+  std::string printout;
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(kPrintoutFd, buffer, sizeof buffer, at);
+    if (n < 0) std::abort();
+    if (n == 0) return printout;
+    printout.append(buffer, static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
+void Print() {
+  AssignFile(log_state.LogFile, FdPath(kLogFd));
+  OpenByteFile(log_state.LogFile);
+  if (LastIoResult() != 0) std::abort();
+  PrepareLogInput();
+  MeasureBackspaceReach();
+  PrintLog();
+  ReleaseLogInput();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string log(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (ftruncate(kLogFd, 0) != 0 ||
+      pwrite(kLogFd, log.data(), log.size(), 0) != static_cast<ssize_t>(log.size())) {
+    std::abort();
+  }
+  ResetProgramState();
+  log_state.BlockBytes = 1 + data[0] % 32;
+  log_state.WindowBlocks = 1 + data[0] / 32 % 4;
+  log_state.VectorPaths = data[0] < 128;
+  const std::string output = FdPath(kPrintoutFd);
+  const char* argv[] = {"logprint", output.c_str()};
+  SetArguments(2, argv);
+  try {
+    Print();
+  } catch (const ProgramStop&) {
+    std::abort();
+  }
+  const std::string printout = ReadPrintout();
+  const std::string header = printout.substr(0, printout.find("\r\n") + 2);
+  if (printout != plain_decoding::Printout(log, header)) std::abort();
+  return 0;
+}

@@ -1,0 +1,173 @@
+// The streaming printer against the plain reference, byte for byte: block
+// edges at every offset of a Backspace run, runs that reach back over several
+// blocks or a whole side, sides of every length around a block, both paths.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <random>
+
+#include "log_test_support.h"
+#include "plain_decoding.h"
+
+namespace {
+
+constexpr std::string_view kMorningHeader =
+    "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n";
+
+struct Streaming {
+  std::size_t block_bytes, window_blocks;
+  bool vector_paths;
+};
+// Small blocks reach block and window edges with small logs; a window of
+// one block maps every block on its own.
+constexpr Streaming kStreamings[] = {
+    {1, 1, true},  {2, 3, true},   {3, 1, false}, {7, 2, true},
+    {16, 1, true}, {17, 4, false}, {64, 2, true}, {kDefaultBlockBytes, kDefaultWindowBlocks, true},
+};
+
+std::string Remote(const std::string& local) {
+  std::string remote;
+  for (char c : local) remote.push_back(static_cast<char>(static_cast<std::uint8_t>(c) | 0x80));
+  return remote;
+}
+
+class LogStreamingTest : public LogTest {
+ protected:
+  // The printout of the log as logprint streams it, into a file.
+  std::string StreamedPrintout(const std::string& log, const Streaming& streaming) {
+    StartHeadlessConsole(display_);
+    MakeLog(log);
+    log_state.BlockBytes = streaming.block_bytes;
+    log_state.WindowBlocks = streaming.window_blocks;
+    log_state.VectorPaths = streaming.vector_paths;
+    RunResult result = Run({"out.prn"});
+    EXPECT_FALSE(result.stop.has_value()) << (result.stop ? result.stop->message : "");
+    return ReadWholeFile(directory_ / "out.prn");
+  }
+
+  void ExpectPlainPrintout(const std::string& log, const std::string& what) {
+    const std::string expected = plain_decoding::Printout(log, std::string(kMorningHeader));
+    for (const Streaming& streaming : kStreamings) {
+      ASSERT_EQ(StreamedPrintout(log, streaming), expected)
+          << what << ", blocks of " << streaming.block_bytes << ", windows of "
+          << streaming.window_blocks << (streaming.vector_paths ? "" : ", plain paths");
+    }
+  }
+};
+
+TEST_F(LogStreamingTest, ABackspaceRunAtEveryOffsetOfABlockEdge) {
+  // Blocks of 16 among the streamings: a run of 1 to 20 Backspaces starts at
+  // each of 16 offsets, on either side, after text with a line end in it.
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t run = 1; run <= 20; ++run) {
+      const std::string local = std::string(offset, 'x') + "ab\rcd" + std::string(run, '\b') + "ef";
+      ExpectPlainPrintout(local,
+                          "local run " + std::to_string(run) + " at " + std::to_string(offset));
+      ExpectPlainPrintout("L" + Remote(local) + "l",
+                          "remote run " + std::to_string(run) + " at " + std::to_string(offset));
+    }
+  }
+}
+
+TEST_F(LogStreamingTest, BackspaceRunsThatReachFarBack) {
+  struct Case {
+    const char* name;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"a run over several blocks", std::string(300, 'a') + std::string(250, '\b') + "tail"},
+      {"a run that erases the whole side", std::string(200, 'a') + std::string(200, '\b')},
+      {"more Backspaces than characters", std::string(90, 'a') + std::string(300, '\b') + "z"},
+      {"Backspaces only", std::string(500, '\b')},
+      {"line ends taken back", std::string(100, '\r') + std::string(150, '\b') + "end"},
+      {"the remote side erased amid local text",
+       std::string(150, 'L') + Remote(std::string(170, 'r')) + std::string(60, 'l') +
+           Remote(std::string(170, '\b'))},
+      {"erased, then written again, then erased", std::string(120, 'a') + std::string(120, '\b') +
+                                                      std::string(90, 'b') +
+                                                      std::string(100, '\b') + "c"},
+  };
+  for (const Case& c : cases) ExpectPlainPrintout(c.log, c.name);
+}
+
+TEST_F(LogStreamingTest, SidesOfEveryLengthAroundAPieceAtABlockEdge) {
+  // 80 bytes fill a printed line; a block of the same size puts the side's
+  // end on a block edge, or one byte before or after it.
+  for (std::size_t length : {0u, 1u, 79u, 80u, 81u}) {
+    const std::string local(length, 'q');
+    for (std::size_t block : {79u, 80u, 81u}) {
+      const std::string what =
+          std::to_string(length) + " bytes, blocks of " + std::to_string(block);
+      for (const std::string& log : {local, Remote(local), local + Remote(local)}) {
+        const std::string expected = plain_decoding::Printout(log, std::string(kMorningHeader));
+        EXPECT_EQ(StreamedPrintout(log, {block, 1, true}), expected) << what;
+        EXPECT_EQ(StreamedPrintout(log, {block, 2, false}), expected) << what;
+      }
+    }
+  }
+}
+
+// Random logs with long runs of Backspaces and of one side.
+std::string RandomEditingLog(std::mt19937& random, std::size_t length) {
+  std::uniform_int_distribution<int> any_byte(0, 255), pick(0, 9), run(1, 120);
+  std::string log;
+  while (log.size() < length) {
+    const int choice = pick(random);
+    const char side = static_cast<char>(pick(random) < 5 ? 0 : 0x80);
+    if (choice < 5) {
+      log.push_back(static_cast<char>(any_byte(random)));
+    } else if (choice < 7) {
+      log.append(static_cast<std::size_t>(run(random)), static_cast<char>(side | '\b'));
+    } else if (choice < 8) {
+      log.push_back(static_cast<char>(side | '\r'));
+    } else {
+      log.append(static_cast<std::size_t>(run(random)), static_cast<char>(side | 't'));
+    }
+  }
+  log.resize(length);
+  return log;
+}
+
+TEST_F(LogStreamingTest, MatchesThePlainPrintoutOnRandomLogs) {
+  std::mt19937 random(1994);
+  for (std::size_t length : {5u, 100u, 777u, 2048u, 5000u}) {
+    for (int round = 0; round < 4; ++round) {
+      ExpectPlainPrintout(RandomEditingLog(random, length),
+                          "random log of " + std::to_string(length));
+    }
+  }
+}
+
+TEST_F(LogStreamingTest, ALogThatIsANamedPipeIsReadWhole) {
+  HangWatch watch;
+  std::mt19937 random(2001);
+  const std::string log = RandomEditingLog(random, 300000);
+  ASSERT_EQ(mkfifo((directory_ / "DOODLIX.LOG").c_str(), 0644), 0);
+  // The writer is there before logprint opens the pipe, and writes more than
+  // the pipe holds.
+  const int writer = open((directory_ / "DOODLIX.LOG").c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::string_view rest = log;
+    while (!rest.empty()) {
+      const ssize_t n = write(writer, rest.data(), rest.size());
+      if (n <= 0) std::_Exit(1);
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    std::_Exit(0);
+  }
+  close(writer);
+  RunResult result = Run({"out.prn"});
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_FALSE(result.stop.has_value());
+  EXPECT_EQ(status, 0);
+  // A pipe's time stamp is its own: the header is taken as printed.
+  const std::string printout = ReadWholeFile(directory_ / "out.prn");
+  const std::string header = printout.substr(0, printout.find("\r\n") + 2);
+  EXPECT_TRUE(header.starts_with("Time: "));
+  EXPECT_EQ(printout, plain_decoding::Printout(log, header));
+}
+
+}  // namespace

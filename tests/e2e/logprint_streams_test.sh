@@ -1,0 +1,167 @@
+#!/bin/bash
+# logprint's streams and stops as a user meets them: messages kept out of a
+# printout on standard output, a closed pipe, a full or closed standard
+# output, the log never overwritten by its own printout, escape sequences
+# of the log kept from the terminal, Ctrl-C and SIGTERM while a write
+# blocks, printer commands that do not read, a log that never ends, and a
+# log far larger than the memory the program may use.
+#
+# Usage: logprint_streams_test.sh LOGPRINT GOLDEN_DIR
+set -u
+
+logprint=$(realpath "$1")
+golden="$(realpath "$2")/two_sides_morning.golden"
+work=$(mktemp -d "${TMPDIR:-/tmp}/logprint_streams.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export TZ=UTC
+unset LOGPRINT_PRINTER
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The two-sided log of the golden printout.
+small_log() {
+  rm -f DOODLIX.LOG
+  printf 'Hi\xd9\xef\r\x8dBye' > DOODLIX.LOG
+  touch -d '1988-03-06 09:05:00' DOODLIX.LOG
+}
+
+# A log whose printout is far more than a pipe holds.
+large_log() {
+  rm -f DOODLIX.LOG
+  head -c 3000000 /dev/zero | tr '\0' 'a' > DOODLIX.LOG
+}
+
+# Runs a shell command line with $logprint in it, bounded by a time limit so
+# that a program that cannot be stopped fails the test instead of hanging;
+# sets status and leaves standard output and error in out.txt and err.txt.
+run() {
+  timeout -s KILL 20 bash -c "$1" >out.txt 2>err.txt
+  status=$?
+}
+
+# --- The streams: a table of command line, log, status, standard output and
+# standard error ("golden" stands for the printout, "" for nothing).
+completed=$'\nLog File Completed!\n'
+stream_cases=(
+  "messages to stderr with -^small^\"\$L\" -^0^golden^$completed"
+  "messages to stderr with CON^small^\"\$L\" CON^0^golden^$completed"
+  "missing log with -^none^\"\$L\" -^0^^"$'\nDOODLIX.LOG Does not Exist!'
+  "closed pipe ends quietly^large^\"\$L\" - | head -c 100 >/dev/null; exit \${PIPESTATUS[0]}^141^^"
+  "stdout is /dev/full^small^\"\$L\" out.prn >/dev/full^101^^Runtime error 101: Disk write error."$'\n'
+  "stdout closed^small^\"\$L\" out.prn >&-^101^^Runtime error 101: Disk write error."$'\n'
+  "missing log, stdout closed^none^\"\$L\" out.prn >&-^101^^Runtime error 101: Disk write error."$'\n'
+)
+for entry in "${stream_cases[@]}"; do
+  IFS='^' read -r name log command want_status want_out want_err <<<"$entry"
+  # The last field may hold line ends: take it from the entry itself.
+  want_err=${entry#*^*^*^*^*^}
+  case $log in
+    small) small_log ;;
+    large) large_log ;;
+    none) rm -f DOODLIX.LOG ;;
+  esac
+  run "L='$logprint'; $command"
+  [[ $status -eq $want_status ]] || fail "$name: exit status $status, not $want_status"
+  if [[ $want_out == golden ]]; then
+    cmp -s out.txt "$golden" || fail "$name: standard output is not exactly the printout"
+  else
+    [[ ! -s out.txt ]] || fail "$name: standard output is not empty"
+  fi
+  [[ "$(cat err.txt; echo x)" == "${want_err}x" ]] || fail "$name: standard error is '$(cat err.txt)'"
+done
+
+# --- The log is never the output, by whatever name it is reached.
+small_log
+cp DOODLIX.LOG original.log
+ln -s DOODLIX.LOG link.prn
+ln DOODLIX.LOG hard.prn
+mkdir sub
+for name in DOODLIX.LOG doodlix.log Doodlix.Log ./DOODLIX.LOG "$work/DOODLIX.LOG" sub/../DOODLIX.LOG \
+  link.prn hard.prn; do
+  run "'$logprint' '$name'"
+  [[ $status -eq 5 ]] || fail "log as output '$name': exit status $status"
+  [[ $(wc -l <err.txt) -eq 1 ]] && grep -qF "$name" err.txt ||
+    fail "log as output '$name': not one line naming it: $(cat err.txt)"
+  cmp -s DOODLIX.LOG original.log || fail "log as output '$name': the log changed"
+  [[ ! -s out.txt ]] || fail "log as output '$name': a message on standard output"
+done
+rm -f link.prn hard.prn
+
+# --- The log's escape sequences never reach the terminal; a file keeps them.
+rm -f DOODLIX.LOG
+printf 'a\033]0;title\007b\033[?1049hc\r\x9b\xb2\xcaJ\t\x0c' > DOODLIX.LOG
+run "script -qec \"'$logprint' -\" /dev/null"
+[[ $status -eq 0 ]] || fail "printout on a terminal: exit status $status"
+grep -q 'title' out.txt || fail "printout on a terminal: the text did not arrive"
+if LC_ALL=C grep -q $'\033' out.txt; then fail "printout on a terminal: an ESC byte reached it"; fi
+run "'$logprint' file.prn"
+grep -q $'a\033]0;title\007b\033\\[?1049hc' file.prn || fail "printout in a file: the bytes changed"
+run "'$logprint' - | cat"
+cmp -s out.txt file.prn || fail "printout into a pipe: the bytes differ from the file's"
+
+# --- Ctrl-C and SIGTERM while a write blocks. Each case: output, printer
+# command, signal, exit status. The log is large, so the write blocks.
+large_log
+signal_cases=(
+  "a FIFO with no reader^fifo.prn^^INT^255"
+  "a printer command that sleeps and ignores SIGINT^^^INT^255"
+  "SIGTERM into a FIFO with no reader^fifo.prn^^TERM^143"
+  "SIGHUP into a printer that does not read^^^HUP^129"
+)
+for entry in "${signal_cases[@]}"; do
+  IFS='^' read -r name output printer signal want_status <<<"$entry"
+  rm -f fifo.prn
+  mkfifo fifo.prn
+  marker="$work/printer_ran.$signal"
+  export LOGPRINT_PRINTER="trap '' INT; touch '$marker'; exec sleep 41"
+  # The alarm: timeout passes the signal on, and kills a logprint that
+  # cannot be stopped after 10 s.
+  timeout -s KILL 10 "$logprint" $output >out.txt 2>err.txt &
+  pid=$!
+  sleep 0.5
+  kill -"$signal" "$pid"
+  wait "$pid"
+  status=$?
+  [[ $status -eq $want_status ]] || fail "$name: exit status $status, not $want_status"
+  if [[ $signal == INT ]]; then
+    grep -qxF '^C' out.txt || fail "$name: the break was not reported: $(cat out.txt)"
+  fi
+  if [[ -z $output ]]; then
+    [[ -e $marker ]] || fail "$name: the printer command never ran"
+    if pgrep -f "^sleep 41$" >/dev/null; then fail "$name: the printer command was left running"; fi
+  fi
+done
+unset LOGPRINT_PRINTER
+# --- Printer commands that end without reading: named, with a non-zero exit.
+for log in small large; do
+  for printer in "exit 0" "exit 3"; do
+    "${log}_log"
+    run "LOGPRINT_PRINTER='$printer' '$logprint'"
+    [[ $status -ne 0 ]] || fail "printer '$printer', $log log: exit status 0"
+    grep -qF "printer command \"$printer\"" err.txt ||
+      fail "printer '$printer', $log log: not named: $(cat err.txt)"
+    if grep -q 'Log File Completed' out.txt; then fail "printer '$printer': completion shown"; fi
+  done
+done
+
+# --- A log that never ends stops before it eats the memory; a log larger
+# than the memory the program may use prints whole.
+rm -f DOODLIX.LOG
+ln -s /dev/zero DOODLIX.LOG
+run "ulimit -v 200000; '$logprint' out.prn"
+[[ $status -eq 203 ]] || fail "a log that never ends: exit status $status"
+grep -q 'DOODLIX.LOG does not end' err.txt || fail "a log that never ends: no clear message: $(cat err.txt)"
+rm -f DOODLIX.LOG
+head -c 100000000 /dev/zero | tr '\0' 'x' > DOODLIX.LOG
+run "ulimit -v 40000; '$logprint' out.prn"
+[[ $status -eq 0 ]] || fail "a log of 100 MB under 40 MB of address space: exit status $status $(cat err.txt)"
+[[ $(grep -c $'^x\\{80\\}\r$' out.prn) -eq 1250000 ]] ||
+  fail "a log of 100 MB under 40 MB of address space: the printout is not whole"
+
+[[ $failures -eq 0 ]] && echo "PASS: streams, the log kept, the terminal kept, stops and printers"
+exit $((failures > 0))
