@@ -7,17 +7,10 @@
 
 #include <string>
 
+#include "host_files.h"
 #include "program_stop.h"
 
 namespace {
-
-std::string Drain(int fd) {
-  std::string got;
-  char buffer[256];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-    got.append(buffer, static_cast<std::size_t>(n));
-  return got;
-}
 
 TEST(PlainDisplayTest, WritesGlyphsAsUtf8LinesAndReadsBytesUntilTheEnd) {
   int output[2], input[2];
@@ -35,7 +28,7 @@ TEST(PlainDisplayTest, WritesGlyphsAsUtf8LinesAndReadsBytesUntilTheEnd) {
     display.EndPlainOutput();
   }
   close(output[1]);
-  EXPECT_EQ(Drain(output[0]), "caf\xC3\xA9\n\xE2\x98\xBA done")
+  EXPECT_EQ(ReadToEnd(output[0]), "caf\xC3\xA9\n\xE2\x98\xBA done")
       << "into a pipe an unended line stays unended";
   close(output[0]);
   close(input[0]);
@@ -78,8 +71,8 @@ TEST(PlainDisplayTest, MessagesMovedToAnotherStreamGoThereWhole) {
   }
   close(first[1]);
   close(second[1]);
-  EXPECT_EQ(Drain(first[0]), "\nbefore");
-  EXPECT_EQ(Drain(second[0]), "\nLog File Completed!\n");
+  EXPECT_EQ(ReadToEnd(first[0]), "\nbefore");
+  EXPECT_EQ(ReadToEnd(second[0]), "\nLog File Completed!\n");
   close(first[0]);
   close(second[0]);
 }

@@ -13,6 +13,7 @@
 
 #include "console.h"
 #include "dos.h"
+#include "host_files.h"
 #include "program.h"
 #include "program_stop.h"
 #include "terminal_program.h"
@@ -23,14 +24,6 @@ struct Outcome {
   int status = -1;
   std::string out, err;
 };
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
 
 // Runs RunProgram with body in a child whose standard input is /dev/null and
 // whose output and error go to pipes.
@@ -58,8 +51,8 @@ Outcome RunInChild(void (*body)(), bool needs_terminal,
   close(out[1]);
   close(err[1]);
   Outcome outcome;
-  outcome.out = ReadAll(out[0]);
-  outcome.err = ReadAll(err[0]);
+  outcome.out = ReadToEnd(out[0]);
+  outcome.err = ReadToEnd(err[0]);
   close(out[0]);
   close(err[0]);
   int status = 0;

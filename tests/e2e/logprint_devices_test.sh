@@ -5,18 +5,8 @@
 # Usage: logprint_devices_test.sh LOGPRINT GOLDEN_DIR
 set -u
 
-logprint=$(realpath "$1")
-golden="$(realpath "$2")/two_sides_morning.golden"
-work=$(mktemp -d "${TMPDIR:-/tmp}/logprint_devices.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-export TZ=UTC
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/logprint_script_support.sh"
+start_logprint_script logprint_devices "$1" "$2"
 
 # Runs logprint with the arguments; sets status and leaves stdout and stderr in files.
 run() {
@@ -28,8 +18,7 @@ run
 [[ $status -eq 0 ]] || fail "no log: exit status $status"
 cmp -s "$work/stdout" <(printf '\nDOODLIX.LOG Does not Exist!') || fail "no log: wrong message"
 
-printf 'Hi\xd9\xef\r\x8dBye' > DOODLIX.LOG
-touch -d '1988-03-06 09:05:00' DOODLIX.LOG
+write_golden_log
 completed=$(printf '\nLog File Completed!\n')
 for device in - CON con; do
   run "$device"
@@ -57,5 +46,4 @@ run /dev/full
 grep -q 'Runtime error 101' "$work/stderr" || fail "/dev/full: no run-time error report"
 if grep -q 'Log File Completed!' "$work/stdout"; then fail "/dev/full: completion shown"; fi
 
-[[ $failures -eq 0 ]] && echo "PASS: devices, messages and exit codes"
-exit $((failures > 0))
+finish "devices, messages and exit codes"

@@ -9,26 +9,8 @@
 # Usage: logprint_streams_test.sh LOGPRINT GOLDEN_DIR
 set -u
 
-logprint=$(realpath "$1")
-golden="$(realpath "$2")/two_sides_morning.golden"
-work=$(mktemp -d "${TMPDIR:-/tmp}/logprint_streams.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-export TZ=UTC
-unset LOGPRINT_PRINTER
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# The two-sided log of the golden printout.
-small_log() {
-  rm -f DOODLIX.LOG
-  printf 'Hi\xd9\xef\r\x8dBye' > DOODLIX.LOG
-  touch -d '1988-03-06 09:05:00' DOODLIX.LOG
-}
+source "$(dirname "$0")/logprint_script_support.sh"
+start_logprint_script logprint_streams "$1" "$2"
 
 # A log whose printout is far more than a pipe holds.
 large_log() {
@@ -61,7 +43,7 @@ for entry in "${stream_cases[@]}"; do
   # The last field may hold line ends: take it from the entry itself.
   want_err=${entry#*^*^*^*^*^}
   case $log in
-    small) small_log ;;
+    small) write_golden_log ;;
     large) large_log ;;
     none) rm -f DOODLIX.LOG ;;
   esac
@@ -76,7 +58,7 @@ for entry in "${stream_cases[@]}"; do
 done
 
 # --- The log is never the output, by whatever name it is reached.
-small_log
+write_golden_log
 cp DOODLIX.LOG original.log
 ln -s DOODLIX.LOG link.prn
 ln DOODLIX.LOG hard.prn
@@ -163,5 +145,4 @@ run "ulimit -v 40000; '$logprint' out.prn"
 [[ $(grep -c $'^x\\{80\\}\r$' out.prn) -eq 1250000 ]] ||
   fail "a log of 100 MB under 40 MB of address space: the printout is not whole"
 
-[[ $failures -eq 0 ]] && echo "PASS: streams, the log kept, the terminal kept, stops and printers"
-exit $((failures > 0))
+finish "streams, the log kept, the terminal kept, stops and printers"

@@ -10,6 +10,8 @@
 
 std::string ReadWholeFile(const std::filesystem::path& path);
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+// Everything a descriptor gives until its end (a pipe: until every writer closed it).
+std::string ReadToEnd(int fd);
 
 // Opening a pipe waits for the other side: should a test ever do so by
 // mistake, the alarm ends the run instead of leaving it hanging.
