@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -10,6 +11,19 @@
 #include <string>
 
 namespace {
+
+// Everything the terminal's other side gives until it stays quiet for 200 ms.
+std::string ReadWhatArrives(int fd) {
+  std::string got;
+  pollfd ready{fd, POLLIN, 0};
+  char buffer[256];
+  while (poll(&ready, 1, 200) > 0) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
 
 struct PlainCase {
   const char* name;
@@ -89,10 +103,9 @@ TEST(TerminalDisplayTest, AnUnendedLastLineIsEndedOnlyOnATerminal) {
     display.WritePlain("\r\nDOODLIX.LOG Does not Exist!");
     display.EndPlainOutput();
   }
-  char buffer[128];
-  ssize_t n = read(master, buffer, sizeof buffer);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "\r\nDOODLIX.LOG Does not Exist!\r\n")
+  // The lines arrive in writes of their own: read until the terminal has
+  // nothing more to give.
+  EXPECT_EQ(ReadWhatArrives(master), "\r\nDOODLIX.LOG Does not Exist!\r\n")
       << "the terminal turns each line feed into CR LF";
   close(master);
   close(slave);
@@ -104,7 +117,8 @@ TEST(TerminalDisplayTest, AnUnendedLastLineIsEndedOnlyOnATerminal) {
     display.WritePlain("\r\nDOODLIX.LOG Does not Exist!");
     display.EndPlainOutput();
   }
-  n = read(fds[0], buffer, sizeof buffer);
+  char buffer[128];
+  const ssize_t n = read(fds[0], buffer, sizeof buffer);
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "\nDOODLIX.LOG Does not Exist!");
   close(fds[0]);
   close(fds[1]);
