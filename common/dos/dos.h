@@ -19,18 +19,10 @@
 #include <vector>
 
 #include "bounded_string.h"
+#include "result_codes.h"
 
 // The longest path the host takes (its path limit counts a closing zero).
 inline constexpr std::size_t kHostPathMaximum = PATH_MAX - 1;
-
-// DOS result codes the services give.
-namespace dos_code {
-inline constexpr int kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4, kAccessDenied = 5,
-                     kInvalidHandle = 6, kInvalidDrive = 15, kNoMoreFiles = 18,
-                     kDiskReadError = 100, kDiskWriteError = 101, kFileNotAssigned = 102,
-                     kFileNotOpen = 103, kNotOpenForInput = 104, kNotOpenForOutput = 105,
-                     kOutOfMemory = 203;
-}  // namespace dos_code
 
 struct DosState {
   int PendingIoResult = 0;

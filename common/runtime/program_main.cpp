@@ -10,12 +10,13 @@
 #include "dos.h"
 #include "program.h"
 #include "program_stop.h"
+#include "result_codes.h"
 
 namespace {
 
 ProgramStop OutOfMemoryStop() {
   try {
-    StopWithRuntimeError(203);
+    StopWithRuntimeError(dos_code::kOutOfMemory);
   } catch (const ProgramStop& stop) {
     return stop;
   }
