@@ -1,6 +1,5 @@
 // PrintLog: the printout of both streams, each under its own header, written
 // in large blocks.
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "locale_charset.h"
 #include "logprint.h"
 #include "plain_display.h"
 #include "program_stop.h"
@@ -105,8 +105,7 @@ void OpenOutput() {
   StopOnIoError();
   WatchPrinter(out.spooler_pid);
   log_state.GlyphsForControls = out.device == DeviceKind::kConsole && isatty(out.fd) != 0;
-  const char* codeset = nl_langinfo(CODESET);
-  log_state.TerminalUtf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  log_state.TerminalUtf8 = LocaleIsUtf8();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Tests of the program entry: exit codes and reports on each way out. Each
-// case runs in a child process, since RunProgram installs signal handlers.
+// case runs in a child process, since the entry installs signal handlers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -25,8 +25,8 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs RunProgram with body in a child whose standard input is /dev/null and
-// whose output and error go to pipes.
+// Runs the plain or the terminal entry with body in a child whose standard
+// input is /dev/null and whose output and error go to pipes.
 Outcome RunInChild(void (*body)(), bool needs_terminal,
                    std::vector<std::string> arguments = {"prog"}) {
   int out[2], err[2];
