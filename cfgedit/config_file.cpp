@@ -46,7 +46,7 @@ void WriteFileLine(TextFile& file, std::string_view text) {
 // False when the read failed; its code stays pending.
 bool ReadConfigLine(TextFile& file, BoundedString<20>& line) {
   ReadTextLine(file, line);
-  return dos.PendingIoResult == 0;
+  return PeekIoResult() == 0;
 }
 
 }  // namespace

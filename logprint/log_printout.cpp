@@ -40,7 +40,7 @@ void CloseOutput() {
 // first reaps the spooler and says on standard error which command failed
 // and how.
 void StopOnOutputError() {
-  if (dos.PendingIoResult != 0 && log_state.OutputFile.device == DeviceKind::kPrinter) {
+  if (PeekIoResult() != 0 && log_state.OutputFile.device == DeviceKind::kPrinter) {
     CloseOutput();
   }
   StopOnIoError();

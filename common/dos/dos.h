@@ -24,18 +24,25 @@
 // The longest path the host takes (its path limit counts a closing zero).
 inline constexpr std::size_t kHostPathMaximum = PATH_MAX - 1;
 
+// What the DOS services hold for the whole run. The pending code is read and
+// cleared only through the routines of io_result.cpp.
 struct DosState {
   int PendingIoResult = 0;
   // SIGPIPE is ignored for the whole run (IgnorePipeSignal), so writes to a
   // pipe need no guard of their own.
-  bool PipeSignalIgnored = false;
+  bool pipe_signal_ignored = false;
   // The words the program was given, each whole (empty words left out).
-  std::vector<std::string> Arguments;
+  std::vector<std::string> arguments;
 };
 extern DosState dos;
 
 // io_result.cpp
+// Takes the pending code (0 = none) and clears it.
 int LastIoResult();
+// The pending code, left pending.
+int PeekIoResult();
+// Drops the pending code, as when a later failure explains it better.
+void ClearIoResult();
 // Records a failure unless a code is already pending.
 void SetIoResult(int code);
 // The automatic test after a statement: a pending code stops the program with
@@ -81,7 +88,7 @@ struct TextFile {
   // The name as assigned, whole: a host path may be longer than the DOS
   // record holds, and the file is always opened by this one, never by a
   // cut name that could denote another file.
-  std::string FullName;
+  std::string full_name;
   enum class Mode { kClosed, kInput, kOutput } mode = Mode::kClosed;
   DeviceKind device = DeviceKind::kNone;
   int fd = -1;

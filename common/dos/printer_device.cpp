@@ -147,8 +147,7 @@ void ClosePrinter(TextFile& file) {
   // A write that failed (the pipe broke) or bytes left in the pipe: the
   // command ended before it took the whole printout, which is a failure
   // even when the command says it succeeded.
-  const bool not_all_taken =
-      dos.PendingIoResult == dos_code::kDiskWriteError || LeftUnread(read_end);
+  const bool not_all_taken = PeekIoResult() == dos_code::kDiskWriteError || LeftUnread(read_end);
   if (read_end >= 0) close(read_end);
   int code = SpoolerResult(file.spooler_command, status);
   if (code == 0 && not_all_taken) {
@@ -160,6 +159,6 @@ void ClosePrinter(TextFile& file) {
   // A write that failed because the spooler had already ended (a closed
   // pipe) is reported as the spooler's failure, which says why; whether the
   // write came too late is only a matter of timing.
-  if (dos.PendingIoResult == dos_code::kDiskWriteError) dos.PendingIoResult = 0;
+  if (PeekIoResult() == dos_code::kDiskWriteError) ClearIoResult();
   SetIoResult(code);
 }

@@ -39,7 +39,7 @@ class PrinterEnvironment {
 
 class PrinterDeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override { dos.PendingIoResult = 0; }
+  void SetUp() override { ClearIoResult(); }
 
   // Prints text on the device under the command; the codes after the open
   // and after the close, and what the command said on standard error.

@@ -141,24 +141,24 @@ void AssignFile(TextFile& file, std::string_view name) {
   CloseIfOpen(file);
   file = TextFile{};
   file.Name = name;
-  file.FullName = name;
+  file.full_name = name;
   file.assigned = true;
 }
 
 void OpenForReading(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
   CloseIfOpen(file);
-  if (DeviceKind device = DeviceFromName(file.FullName); device != DeviceKind::kNone) {
+  if (DeviceKind device = DeviceFromName(file.full_name); device != DeviceKind::kNone) {
     return OpenDevice(file, device, TextFile::Mode::kInput);
   }
-  const int fd = OpenFileForReading(file.FullName);
+  const int fd = OpenFileForReading(file.full_name);
   if (fd >= 0) MarkOpen(file, TextFile::Mode::kInput, DeviceKind::kNone, fd);
 }
 
 void OpenForWriting(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
   CloseIfOpen(file);
-  if (DeviceKind device = DeviceFromName(file.FullName); device != DeviceKind::kNone) {
+  if (DeviceKind device = DeviceFromName(file.full_name); device != DeviceKind::kNone) {
     return OpenDevice(file, device, TextFile::Mode::kOutput);
   }
   std::string path;
@@ -223,7 +223,7 @@ void CloseFile(TextFile& file) {
 
 void EraseFile(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
-  if (DeviceFromName(file.FullName) != DeviceKind::kNone) {
+  if (DeviceFromName(file.full_name) != DeviceKind::kNone) {
     return SetIoResult(dos_code::kAccessDenied);
   }
   CloseIfOpen(file);
@@ -258,7 +258,7 @@ void CloseIfOpen(TextFile& file) {
 // The host path for the file's name; false (code left) when it has none.
 bool FileHostPath(const TextFile& file, std::string& path) {
   int code = 0;
-  path = HostPath(file.FullName, &code);
+  path = HostPath(file.full_name, &code);
   SetIoResult(code);
   return code == 0;
 }
