@@ -38,9 +38,23 @@ std::string_view ValueForLine(const Code (&codes)[N], std::string_view line) {
   return codes[N - 1].value;
 }
 
-void WriteFileLine(TextFile& file, std::string_view text) {
+// The same lines go to a text file or to a file being replaced.
+template <class File>
+void WriteFileLine(File& file, std::string_view text) {
   WriteToFile(file, text);
   EndFileLine(file);
+}
+
+template <class File>
+void WriteLines(File& file) {
+  WriteFileLine(file, kProductLine);
+  WriteFileLine(file, kFormatLine);
+  WriteFileLine(file,
+                LineForValue(kConnectionCodes, editor.SettingValues[kConnectionSetting].view()));
+  for (int k = kConnectionSetting + 1; k < kSoundSetting; ++k) {
+    WriteFileLine(file, editor.SettingValues[k].view());
+  }
+  WriteFileLine(file, LineForValue(kSoundCodes, editor.SettingValues[kSoundSetting].view()));
 }
 
 // False when the read failed; its code stays pending.
@@ -53,16 +67,9 @@ bool ReadConfigLine(TextFile& file, BoundedString<20>& line) {
 
 // Failures stay pending for the caller, which writes, commits and only then
 // looks at the result (the save command).
-void WriteConfigLines(TextFile& file) {
-  WriteFileLine(file, kProductLine);
-  WriteFileLine(file, kFormatLine);
-  WriteFileLine(file,
-                LineForValue(kConnectionCodes, editor.SettingValues[kConnectionSetting].view()));
-  for (int k = kConnectionSetting + 1; k < kSoundSetting; ++k) {
-    WriteFileLine(file, editor.SettingValues[k].view());
-  }
-  WriteFileLine(file, LineForValue(kSoundCodes, editor.SettingValues[kSoundSetting].view()));
-}
+void WriteConfigLines(TextFile& file) { WriteLines(file); }
+
+void WriteConfigLines(FileReplacement& replacement) { WriteLines(replacement); }
 
 // A read that fails ends the reading at once with its code left pending, so
 // that a disk read error never stops the editor with the edits unsaved: the

@@ -100,11 +100,6 @@ struct TextFile {
   // The printer: the spooler's process and the command it runs.
   pid_t spooler_pid = -1;
   std::string spooler_command;
-  // A replacement in progress (OpenReplacement): the new contents wait in
-  // buffer until CommitReplacement; fd holds the file the name reached, or is
-  // -1 for a new file to be made as host_path.
-  bool replacing = false;
-  std::string host_path;
 };
 void AssignFile(TextFile& file, std::string_view name);
 void OpenForReading(TextFile& file);
@@ -141,34 +136,51 @@ void EraseFile(TextFile& file);
 // replace). A file the user may not read, a link (dangling too) and a name
 // in a directory the user may not search count.
 bool NameIsPresent(std::string_view name);
-// A safe replacement of the file named by file.Name. OpenReplacement opens
-// the name as the kernel allows (its link protection applies; a refusal
-// leaves 5, as does a dangling link, which is never followed to create a
-// file); the new contents wait in memory. CommitReplacement gives them to
-// the file that open reached: by a temporary file beside it, synced and
-// renamed over it, where that keeps the owner, group, mode and extended
-// attributes (ACLs, security labels); otherwise (several hard links, a
-// sticky or unwritable directory, an owner the user cannot give) written in
-// place with the old bytes kept until the new ones are flushed.
-// AbandonReplacement drops the contents. Every failure leaves a code pending
-// and the old file byte for byte as it was.
-void OpenReplacement(TextFile& file);
-void CommitReplacement(TextFile& file);
-void AbandonReplacement(TextFile& file);
+// A file being replaced, a record of its own beside the text file. The new
+// contents wait in buffer until the commit; nothing touches the file before.
+struct FileReplacement {
+  enum class Target {
+    kNone,        // not open
+    kFile,        // a regular file the name reached, or a new one (fd -1)
+    kAsItStands,  // a device file or a pipe, which cannot be renamed over
+    kDosDevice,   // a DOS device name, which gets the contents at the commit
+  } target = Target::kNone;
+  std::string name;       // as given, whole
+  std::string host_path;  // where a new file is made (also for one removed meanwhile)
+  int fd = -1;            // the file the name reached
+  std::string buffer;
+};
+// OpenReplacement opens the name as the kernel allows (its link protection
+// applies; a refusal leaves 5, as does a dangling link, which is never
+// followed to create a file); a replacement still open is abandoned first,
+// never committed. The writes append to the record as they would to a text
+// file. CommitReplacement gives the contents to the file that open reached:
+// by a temporary file beside it, synced and renamed over it, where that
+// keeps the owner, group, mode and extended attributes (ACLs, security
+// labels); otherwise (several hard links, a sticky or unwritable directory,
+// an owner the user cannot give) written in place with the old bytes kept
+// until the new ones are flushed. AbandonReplacement drops the contents and
+// leaves no code. Every failure leaves one code and the old file byte for
+// byte as it was; the record is closed after a commit, whatever its outcome.
+void OpenReplacement(FileReplacement& replacement, std::string_view name);
+void WriteToFile(FileReplacement& replacement, std::string_view text, int width = 0);
+void WriteToFile(FileReplacement& replacement, char c, int width = 0);
+void WriteToFile(FileReplacement& replacement, long number, int width = 0);
+void EndFileLine(FileReplacement& replacement);
+void CommitReplacement(FileReplacement& replacement);
+void AbandonReplacement(FileReplacement& replacement);
 
 // Abandons a replacement still open when the guard ends, as when a program
 // stop unwinds through the code that writes it.
 class ReplacementGuard {
  public:
-  explicit ReplacementGuard(TextFile& file) : file_(file) {}
-  ~ReplacementGuard() {
-    if (file_.mode != TextFile::Mode::kClosed) AbandonReplacement(file_);
-  }
+  explicit ReplacementGuard(FileReplacement& replacement) : replacement_(replacement) {}
+  ~ReplacementGuard() { AbandonReplacement(replacement_); }
   ReplacementGuard(const ReplacementGuard&) = delete;
   ReplacementGuard& operator=(const ReplacementGuard&) = delete;
 
  private:
-  TextFile& file_;
+  FileReplacement& replacement_;
 };
 
 // replacement_undo.cpp

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "dos.h"
 #include "host_io.h"
 #include "text_file_internal.h"
 

@@ -14,29 +14,6 @@
 
 namespace {
 
-// Sets LOGPRINT_PRINTER for one test (or removes it) and puts it back after.
-class PrinterEnvironment {
- public:
-  explicit PrinterEnvironment(std::optional<std::string> command) {
-    if (const char* old = getenv("LOGPRINT_PRINTER")) old_ = old;
-    if (command) {
-      setenv("LOGPRINT_PRINTER", command->c_str(), 1);
-    } else {
-      unsetenv("LOGPRINT_PRINTER");
-    }
-  }
-  ~PrinterEnvironment() {
-    if (old_) {
-      setenv("LOGPRINT_PRINTER", old_->c_str(), 1);
-    } else {
-      unsetenv("LOGPRINT_PRINTER");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 class PrinterDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override { ClearIoResult(); }
@@ -48,7 +25,7 @@ class PrinterDeviceTest : public ::testing::Test {
     std::string errors;
   };
   PrintResult Print(const std::string& device, const std::string& command, std::string_view text) {
-    PrinterEnvironment environment(command);
+    PrinterCommandSetting environment(command);
     TextFile file;
     AssignFile(file, device);
     testing::internal::CaptureStderr();
@@ -76,7 +53,7 @@ TEST_F(PrinterDeviceTest, TheCommandIsTheEnvironmentsOrTheSpoolers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    PrinterEnvironment environment(c.environment);
+    PrinterCommandSetting environment(c.environment);
     EXPECT_EQ(PrinterCommand(), c.command);
   }
 }
@@ -121,7 +98,7 @@ TEST_F(PrinterDeviceTest, AFailingCommandIsReportedAtTheClose) {
 
 TEST_F(PrinterDeviceTest, AMissingCommandIsReportedAsMissingAlsoWhenTheWriteMeetsAClosedPipe) {
   // The shell has certainly ended before the printout is handed over.
-  PrinterEnvironment environment("no_such_printer_command_here");
+  PrinterCommandSetting environment("no_such_printer_command_here");
   TextFile file;
   AssignFile(file, "LPT1");
   testing::internal::CaptureStderr();

@@ -22,6 +22,43 @@ constexpr int kEndOfText = ascii::kCtrlZ;
 // The physical end of the data (or a failed read), which acts like kEndOfText.
 constexpr int kNoMoreData = -1;
 
+void MarkClosed(TextFile& file) {
+  file.mode = TextFile::Mode::kClosed;
+  file.device = DeviceKind::kNone;
+  file.fd = -1;
+  std::string().swap(file.buffer);
+  file.buffer_pos = 0;
+  file.at_physical_end = false;
+}
+
+void MarkOpen(TextFile& file, TextFile::Mode mode, DeviceKind device, int fd) {
+  MarkClosed(file);
+  file.mode = mode;
+  file.device = device;
+  file.fd = fd;
+}
+
+// Opening an open file closes it first, as DOS did.
+void CloseIfOpen(TextFile& file) {
+  if (file.mode != TextFile::Mode::kClosed) CloseFile(file);
+}
+
+// The host path for the file's name; false (code left) when it has none.
+bool FileHostPath(const TextFile& file, std::string& path) {
+  int code = 0;
+  path = HostPath(file.full_name, &code);
+  SetIoResult(code);
+  return code == 0;
+}
+
+// Hands the buffered output to the host; false when that failed (the bytes
+// are dropped).
+bool WriteBuffer(TextFile& file) {
+  bool written = file.buffer.empty() || WriteAll(file.fd, file.buffer);
+  file.buffer.clear();
+  return written;
+}
+
 // Checks that the file is open the way the operation needs; leaves the code otherwise.
 bool IsOpenFor(const TextFile& file, TextFile::Mode mode, int wrong_mode_code) {
   int code = 0;
@@ -43,9 +80,7 @@ void FlushOutput(TextFile& file) {
 // One write statement: blanks up to the width, then the item.
 void WriteItem(TextFile& file, std::string_view item, int width) {
   if (!IsOpenFor(file, TextFile::Mode::kOutput, dos_code::kNotOpenForOutput)) return;
-  std::size_t blanks = width > 0 && static_cast<std::size_t>(width) > item.size()
-                           ? static_cast<std::size_t>(width) - item.size()
-                           : 0;
+  const std::size_t blanks = BlanksBefore(item, width);
   switch (file.device) {
     case DeviceKind::kNull:
       return;
@@ -58,8 +93,7 @@ void WriteItem(TextFile& file, std::string_view item, int width) {
     default:
       file.buffer.append(blanks, ' ');
       file.buffer += item;
-      // A replacement keeps everything until it is committed.
-      if (file.buffer.size() >= kBufferSize && !file.replacing) FlushOutput(file);
+      if (file.buffer.size() >= kBufferSize) FlushOutput(file);
   }
 }
 
@@ -212,7 +246,6 @@ bool WriteFileBlock(TextFile& file, std::string_view bytes) {
 void CloseFile(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
   if (file.mode == TextFile::Mode::kClosed) return SetIoResult(dos_code::kFileNotOpen);
-  if (file.replacing) return CommitReplacement(file);
   bool output = file.mode == TextFile::Mode::kOutput;
   if (output) FlushOutput(file);
   if (!ReleaseHandle(file)) {
@@ -230,42 +263,4 @@ void EraseFile(TextFile& file) {
   std::string path;
   if (!FileHostPath(file, path)) return;
   if (unlink(path.c_str()) != 0) SetIoResult(DosCodeForPath(errno, path));
-}
-
-void MarkClosed(TextFile& file) {
-  file.mode = TextFile::Mode::kClosed;
-  file.device = DeviceKind::kNone;
-  file.fd = -1;
-  std::string().swap(file.buffer);
-  file.buffer_pos = 0;
-  file.at_physical_end = false;
-  file.replacing = false;
-  file.host_path.clear();
-}
-
-void MarkOpen(TextFile& file, TextFile::Mode mode, DeviceKind device, int fd) {
-  MarkClosed(file);
-  file.mode = mode;
-  file.device = device;
-  file.fd = fd;
-}
-
-// Opening an open file closes it first, as DOS did.
-void CloseIfOpen(TextFile& file) {
-  if (file.mode != TextFile::Mode::kClosed) CloseFile(file);
-}
-
-// The host path for the file's name; false (code left) when it has none.
-bool FileHostPath(const TextFile& file, std::string& path) {
-  int code = 0;
-  path = HostPath(file.full_name, &code);
-  SetIoResult(code);
-  return code == 0;
-}
-
-// Hands the buffered output to the host; false when that failed (the bytes are dropped).
-bool WriteBuffer(TextFile& file) {
-  bool written = file.buffer.empty() || WriteAll(file.fd, file.buffer);
-  file.buffer.clear();
-  return written;
 }
