@@ -93,7 +93,7 @@ void ReadConfigLines(TextFile& file) {
 }
 
 bool DenotesDevice(std::string_view name) {
-  if (DeviceFromName(name) != DeviceKind::kNone) return true;
+  if (!DeviceNamed(name).host_file) return true;
   int code = 0;
   const std::string path = HostPath(name, &code);
   struct stat info {};

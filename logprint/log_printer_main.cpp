@@ -24,7 +24,7 @@ void ReportLogMissing() {
 // When the printout goes to standard output, the console's messages go to
 // standard error, so that the printout stands alone.
 void ChooseMessageStream() {
-  if (DeviceFromName(OutputName()) != DeviceKind::kConsole) return;
+  if (!DeviceNamed(OutputName()).standard_output) return;
   log_signals.MessageFd = STDERR_FILENO;
   if (auto* plain = dynamic_cast<PlainDisplay*>(console.display)) {
     plain->MoveMessagesTo(STDERR_FILENO);

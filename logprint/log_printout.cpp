@@ -10,6 +10,7 @@
 #include "locale_charset.h"
 #include "logprint.h"
 #include "plain_display.h"
+#include "printer_device.h"
 #include "program_stop.h"
 
 namespace {
@@ -40,7 +41,7 @@ void CloseOutput() {
 // first reaps the spooler and says on standard error which command failed
 // and how.
 void StopOnOutputError() {
-  if (PeekIoResult() != 0 && log_state.OutputFile.device == DeviceKind::kPrinter) {
+  if (PeekIoResult() != 0 && log_state.OutputFile.device->runs_command) {
     CloseOutput();
   }
   StopOnIoError();
@@ -51,7 +52,7 @@ void WriteText(std::string_view text) {
   // A reader of a pipe or FIFO that has gone (`logprint - | head -1`) ends
   // the program quietly, as the host's tools end; a printer that stopped
   // reading is a failure of the printer command.
-  if (errno == EPIPE && log_state.OutputFile.device != DeviceKind::kPrinter) {
+  if (errno == EPIPE && !log_state.OutputFile.device->runs_command) {
     StopProgram(kClosedPipeStatus);
   }
   StopOnOutputError();
@@ -103,8 +104,8 @@ void OpenOutput() {
   AssignFile(out, name);
   OpenForWriting(out);
   StopOnIoError();
-  WatchPrinter(out.spooler_pid);
-  log_state.GlyphsForControls = out.device == DeviceKind::kConsole && isatty(out.fd) != 0;
+  WatchPrinter(PrinterProcess(out));
+  log_state.GlyphsForControls = out.device->standard_output && isatty(out.fd) != 0;
   log_state.TerminalUtf8 = LocaleIsUtf8();
 }
 

@@ -61,6 +61,43 @@ int DosCodeFromErrno(int error_number);
 // kPathNotFound when a directory of the path is missing.
 int DosCodeForPath(int error_number, const std::string& host_path);
 
+// What a text file stands for, each kind one table of operations: a file of
+// the host (file_device.cpp), standard input and output for "CON" and "-"
+// (console_device.cpp), the character device "NUL" that discards
+// (null_device.cpp), and the printer command for "LPT1".."LPT3" and "PRN"
+// (printer_device.cpp). The record's routines (text_file.cpp) check the
+// mode and leave the codes of a wrong use; the operations do the rest.
+struct TextFile;
+struct TextDevice {
+  // Opens the device for the file: true with file.fd set (-1 where the
+  // device needs none), or false with the code left pending.
+  bool (*open_for_reading)(TextFile& file);
+  bool (*open_for_writing)(TextFile& file);
+  // One write statement: `blanks` blanks, then the item.
+  void (*write_statement)(TextFile& file, std::size_t blanks, std::string_view item);
+  // Bytes that reach the host at once, after what is buffered; false when
+  // the host refused, with errno telling why.
+  bool (*write_block)(TextFile& file, std::string_view bytes);
+  // Hands over what is buffered and gives the handle back; a failure leaves
+  // its code.
+  void (*close)(TextFile& file);
+  // What callers may ask of a device. A host file is one the name reaches
+  // on the host's file system: it may be erased or replaced, and compared
+  // with other files.
+  bool host_file;
+  // Writes go to the program's standard output.
+  bool standard_output;
+  // The output's reader is a command this program started: its going away
+  // is that command's failure, which the close reports with its cause.
+  bool runs_command;
+};
+extern const TextDevice kFileDevice, kConsoleDevice, kNullDevice, kPrinterDevice;
+
+// device_names.cpp
+// The device a name denotes ("CON", "-", "NUL", "LPT1".."LPT3", "PRN", any
+// case, a colon after it allowed); kFileDevice for every other name.
+const TextDevice& DeviceNamed(std::string_view name);
+
 // host_names.cpp
 // The host path for a DOS-style name: separators mapped, "C:" stripped, and
 // an existing file of the same name in another case found. Gives a code
@@ -70,9 +107,6 @@ std::string HostPath(std::string_view name, int* code = nullptr);
 // without waiting for a writer when it is a named pipe. Returns the
 // descriptor, or -1 with the DOS code left pending (a directory gives 5).
 int OpenFileForReading(std::string_view name);
-// The device a name denotes ("CON", "-", "NUL", "LPT1".."LPT3", "PRN", any case).
-enum class DeviceKind { kNone, kConsole, kNull, kPrinter };
-DeviceKind DeviceFromName(std::string_view name);
 // DOS wildcard match ("*", "?", "*.*" matches every name), case-insensitive.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
@@ -89,17 +123,15 @@ struct TextFile {
   // record holds, and the file is always opened by this one, never by a
   // cut name that could denote another file.
   std::string full_name;
+  // What the name denotes, fixed when it is assigned.
+  const TextDevice* device = &kFileDevice;
   enum class Mode { kClosed, kInput, kOutput } mode = Mode::kClosed;
-  DeviceKind device = DeviceKind::kNone;
   int fd = -1;
   bool assigned = false;
   // Input: bytes read ahead. Output: bytes not yet handed to the host.
   std::string buffer;
   std::size_t buffer_pos = 0;
   bool at_physical_end = false;
-  // The printer: the spooler's process and the command it runs.
-  pid_t spooler_pid = -1;
-  std::string spooler_command;
 };
 void AssignFile(TextFile& file, std::string_view name);
 void OpenForReading(TextFile& file);

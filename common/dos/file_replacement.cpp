@@ -106,7 +106,7 @@ bool NameIsPresent(std::string_view name) {
 
 void OpenReplacement(FileReplacement& replacement, std::string_view name) {
   AbandonReplacement(replacement);
-  if (DeviceFromName(name) != DeviceKind::kNone) {
+  if (!DeviceNamed(name).host_file) {
     replacement.name = name;
     replacement.target = Target::kDosDevice;
     return;

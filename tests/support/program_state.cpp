@@ -7,6 +7,7 @@
 #include "io_error.h"
 #include "logprint.h"
 #include "popup.h"
+#include "printer_device.h"
 #include "terminal_display.h"
 
 void ResetProgramState() {
@@ -18,6 +19,7 @@ void ResetProgramState() {
   popups = PopupState{};
   dos = DosState{};
   replacement_undo = ReplacementUndo{};
+  printer_jobs = PrinterJobs{};
   io_errors = IoErrorState{};
   console = ConsoleState{};
   BreakRequested = 0;
