@@ -10,7 +10,6 @@
 #include "locale_charset.h"
 #include "logprint.h"
 #include "plain_display.h"
-#include "printer_device.h"
 #include "program_stop.h"
 
 namespace {
@@ -30,12 +29,7 @@ constexpr std::string_view kAfterLine = "\r\n\r\r\n\n\r\n";
 // The printout's buffer has room for one more full piece past kPrintoutBytes.
 constexpr std::size_t kPieceBytes = kPrintedLineWidth + kAfterLine.size();
 
-// Once the printer command is reaped its number may be another's: the
-// signal handlers must no longer end it.
-void CloseOutput() {
-  CloseFile(log_state.OutputFile);
-  WatchPrinter(0);
-}
+void CloseOutput() { CloseFile(log_state.OutputFile); }
 
 // A write to the printer fails when the spooler has gone away; closing it
 // first reaps the spooler and says on standard error which command failed
@@ -104,7 +98,6 @@ void OpenOutput() {
   AssignFile(out, name);
   OpenForWriting(out);
   StopOnIoError();
-  WatchPrinter(PrinterProcess(out));
   log_state.GlyphsForControls = out.device->standard_output && isatty(out.fd) != 0;
   log_state.TerminalUtf8 = LocaleIsUtf8();
 }

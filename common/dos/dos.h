@@ -51,7 +51,8 @@ void StopOnIoError();
 
 // pipe_writes.cpp
 // Ignores SIGPIPE from now on: a pipe whose reader has gone makes a write
-// fail with EPIPE. Programs that write large outputs call it once at start.
+// fail with EPIPE. The program's entry calls it once at start, for a
+// program that writes large outputs.
 void IgnorePipeSignal();
 
 // dos_codes.cpp

@@ -33,8 +33,8 @@ int RunPlainProgram(int argc, char** argv, const ProgramOptions& options, void (
   PlainDisplaySettings settings;
   settings.utf8 = LocaleIsUtf8();
   settings.input_fd = STDIN_FILENO;
-  settings.output_fd = STDOUT_FILENO;
+  settings.output_fd = options.messages_fd != nullptr ? options.messages_fd() : STDOUT_FILENO;
   settings.break_requested = &BreakRequested;
   PlainDisplay display(settings);
-  return RunProgramOn(display, options, body, TerminalSignalHooks{});
+  return RunProgramOn(display, options, body, TerminalSignalHooks{}, settings.output_fd);
 }

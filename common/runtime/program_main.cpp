@@ -59,8 +59,8 @@ void StartProgram(int argc, char** argv) {
 }
 
 int RunProgramOn(Display& display, const ProgramOptions& options, void (*body)(),
-                 const TerminalSignalHooks& hooks) {
-  InstallSignalHandlers(hooks);
+                 const TerminalSignalHooks& hooks, int messages_fd) {
+  InstallSignalHandlers(hooks, options, messages_fd);
   const int exit_code = RunBody(display, options, body);
   console.display = nullptr;
   return exit_code;

@@ -13,9 +13,6 @@
 void ResetProgramState() {
   editor = EditorState{};
   log_state = LogState{};
-  log_signals.PrinterProcess = 0;
-  log_signals.MessageFd = 1;
-  log_signals.CommonInterrupt = {};
   popups = PopupState{};
   dos = DosState{};
   replacement_undo = ReplacementUndo{};
