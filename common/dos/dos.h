@@ -7,8 +7,6 @@
 // not exist as spelled is looked up case-insensitively in its directory.
 #pragma once
 
-#include <sys/types.h>
-
 #include <climits>
 #include <csignal>
 #include <cstddef>
