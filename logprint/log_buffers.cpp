@@ -1,16 +1,18 @@
-// The log's buffers: the program's log state, and the memory of its streams.
+// The log's buffers: the program's log state, and the memory of its streams,
+// counted while it lives.
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "logprint.h"
 
 LogState log_state;
+StreamMemory stream_memory;
 
-void* AllocateStreamMemory(std::size_t bytes) {
+namespace {
+
+void* AllocateUncounted(std::size_t bytes) {
   // Huge pages are 2 MiB; smaller blocks gain nothing from them.
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
   if (bytes < 2 * kHugePage) {
@@ -25,16 +27,18 @@ void* AllocateStreamMemory(std::size_t bytes) {
   return block;
 }
 
-void FreeStreamMemory(void* block) noexcept { std::free(block); }
+}  // namespace
 
-void ByteBuffer::Reserve(std::size_t bytes) {
-  if (bytes <= capacity) return;
-  const std::size_t grown = std::max(bytes, 2 * capacity);
-  std::unique_ptr<std::uint8_t[], Release> larger(
-      static_cast<std::uint8_t*>(AllocateStreamMemory(grown)));
-  if (size > 0) std::memcpy(larger.get(), data.get(), size);
-  data = std::move(larger);
-  capacity = grown;
+void* AllocateStreamMemory(std::size_t bytes) {
+  void* block = AllocateUncounted(bytes);
+  ++stream_memory.live_blocks;
+  return block;
+}
+
+void FreeStreamMemory(void* block) noexcept {
+  if (block == nullptr) return;
+  --stream_memory.live_blocks;
+  std::free(block);
 }
 
 void AllocateLogBuffers(std::uint64_t log_size) {

@@ -1,4 +1,5 @@
-// The log as the passes read it: its time stamp.
+// The log as the passes read it: its time stamp, its blocks, and its mapping
+// given back with the input.
 #include "log_test_support.h"
 
 namespace {
@@ -19,10 +20,35 @@ TEST_F(LogInputTest, TakesTheLogsLastWriteTime) {
     SCOPED_TRACE(bytes.size());
     MakeLog(bytes, kAfternoon1994);
     OpenTheLog();
-    PrepareLogInput();
+    LogInput input;
+    PrepareLogInput(input);
     EXPECT_EQ(UnpackTimeStamp(log_state.LogTime), (DateTime{1994, 11, 23, 14, 37, 58}));
     ReleaseLogInput();
   }
+}
+
+TEST_F(LogInputTest, TheBlocksAreTheLogInOrderAndTheWindowGoesWithTheInput) {
+  // Blocks of 5000 in windows of 2: the last block is short, and the blocks
+  // come from three windows, each mapped in its turn.
+  std::string log;
+  for (int i = 0; i < 23456; ++i) log.push_back(static_cast<char>(i * 7 % 256));
+  MakeLog(log);
+  OpenTheLog();
+  log_state.BlockBytes = 5000;
+  log_state.WindowBlocks = 2;
+  {
+    LogInput input;
+    PrepareLogInput(input);
+    ASSERT_EQ(LogBlockCount(input), 5u);
+    std::string read;
+    for (std::size_t k = 0; k < LogBlockCount(input); ++k) {
+      const std::span<const std::uint8_t> block = LogBlock(input, k);
+      read.append(block.begin(), block.end());
+    }
+    EXPECT_EQ(read, log);
+    EXPECT_EQ(MappingsOf(directory_ / "DOODLIX.LOG"), 1u);
+  }
+  EXPECT_EQ(MappingsOf(directory_ / "DOODLIX.LOG"), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // PrintLog: the printout of both streams, each under its own header, written
-// in large blocks.
+// in large blocks from the buffers of one run.
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -57,40 +57,41 @@ void WriteText(std::string_view text) {
   StopOnOutputError();
 }
 
-std::uint8_t* PrintoutEnd() { return log_state.Printout.end(); }
+std::uint8_t* PrintoutEnd(Printout& printout) { return printout.bytes.end(); }
 
-void WriteIfFull() {
-  if (log_state.Printout.size >= kPrintoutBytes) WritePrintout();
+void WriteIfFull(Printout& printout) {
+  if (printout.bytes.size >= kPrintoutBytes) WritePrintout(printout);
 }
 
 // Fills the current piece from the characters; a full piece gets its line ends.
-std::size_t FillPiece(const std::uint8_t* characters, std::size_t count) {
-  const std::size_t taken = std::min(count, kPrintedLineWidth - log_state.Column);
-  std::memcpy(PrintoutEnd(), characters, taken);
-  log_state.Printout.size += taken;
-  log_state.Column += taken;
-  if (log_state.Column == kPrintedLineWidth) {
-    std::memcpy(PrintoutEnd(), kAfterLine.data(), kAfterLine.size());
-    log_state.Printout.size += kAfterLine.size();
-    log_state.Column = 0;
+std::size_t FillPiece(Printout& printout, const std::uint8_t* characters, std::size_t count) {
+  const std::size_t taken = std::min(count, kPrintedLineWidth - printout.column);
+  std::memcpy(PrintoutEnd(printout), characters, taken);
+  printout.bytes.size += taken;
+  printout.column += taken;
+  if (printout.column == kPrintedLineWidth) {
+    std::memcpy(PrintoutEnd(printout), kAfterLine.data(), kAfterLine.size());
+    printout.bytes.size += kAfterLine.size();
+    printout.column = 0;
   }
   return taken;
 }
 
-void PrintHeader(const DateTime& time, std::string_view title) {
+void PrintHeader(Printout& printout, const DateTime& time, std::string_view title) {
   // The seconds are never printed.
-  AppendPrintout("Time: " + std::to_string(time.Hour) + ":" + std::to_string(time.Minute));
-  AppendPrintout(kLogTitle);
-  AppendPrintout("Date: " + std::to_string(time.Month) + "/" + std::to_string(time.Day) + "/" +
-                 std::to_string(time.Year) + std::string(kLineEnd));
-  AppendPrintout(title);
-  AppendPrintout(kTitleEndRows);
+  AppendPrintout(printout,
+                 "Time: " + std::to_string(time.Hour) + ":" + std::to_string(time.Minute));
+  AppendPrintout(printout, kLogTitle);
+  AppendPrintout(printout, "Date: " + std::to_string(time.Month) + "/" + std::to_string(time.Day) +
+                               "/" + std::to_string(time.Year) + std::string(kLineEnd));
+  AppendPrintout(printout, title);
+  AppendPrintout(printout, kTitleEndRows);
 }
 
-void PrintSection(const DateTime& time, std::string_view title, bool remote) {
-  PrintHeader(time, title);
-  PrintSide(remote);
-  AppendPrintout(kFormFeedRow);
+void PrintSection(PrintRun& run, const DateTime& time, std::string_view title, bool remote) {
+  PrintHeader(run.printout, time, title);
+  PrintSide(run, remote);
+  AppendPrintout(run.printout, kFormFeedRow);
 }
 
 void OpenOutput() {
@@ -115,37 +116,37 @@ std::string OutputName() {
   return ArgumentCount() == 0 ? std::string(kDefaultOutput) : Argument(1);
 }
 
-void AppendPrintout(std::string_view bytes) {
+void AppendPrintout(Printout& printout, std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t taken = std::min(bytes.size(), kPrintoutBytes - log_state.Printout.size);
-    std::memcpy(PrintoutEnd(), bytes.data(), taken);
-    log_state.Printout.size += taken;
+    const std::size_t taken = std::min(bytes.size(), kPrintoutBytes - printout.bytes.size);
+    std::memcpy(PrintoutEnd(printout), bytes.data(), taken);
+    printout.bytes.size += taken;
     bytes.remove_prefix(taken);
-    WriteIfFull();
+    WriteIfFull(printout);
   }
 }
 
 // The stream cut into pieces of 80 bytes, the last holding what remains;
 // the CR LF pairs that cleaning added count like any other byte.
-void AppendStreamCharacters(const std::uint8_t* characters, std::size_t count) {
+void AppendStreamCharacters(Printout& printout, const std::uint8_t* characters, std::size_t count) {
   while (count > 0) {
-    const std::size_t taken = FillPiece(characters, count);
+    const std::size_t taken = FillPiece(printout, characters, count);
     characters += taken;
     count -= taken;
-    WriteIfFull();
+    WriteIfFull(printout);
   }
 }
 
-void EndStreamLines() {
-  if (log_state.Column == 0) return;
-  AppendPrintout(kAfterLine);
-  log_state.Column = 0;
+void EndStreamLines(Printout& printout) {
+  if (printout.column == 0) return;
+  AppendPrintout(printout, kAfterLine);
+  printout.column = 0;
 }
 
-void WritePrintout() {
-  const std::string_view text(reinterpret_cast<const char*>(log_state.Printout.begin()),
-                              log_state.Printout.size);
-  log_state.Printout.size = 0;
+void WritePrintout(Printout& printout) {
+  const std::string_view text(reinterpret_cast<const char*>(printout.bytes.begin()),
+                              printout.bytes.size);
+  printout.bytes.size = 0;
   if (text.empty()) return;
   if (log_state.GlyphsForControls) {
     WriteText(TerminalSafeText(text, log_state.TerminalUtf8));
@@ -155,18 +156,19 @@ void WritePrintout() {
 }
 
 void PrintLog() {
+  PrintRun run;
+  PrepareLogInput(run.input);
+  MeasureBackspaceReach(run.input, run.reach);
   // A read failure left pending while the log was read stops the program
   // here, before the output is opened: nothing is emptied and no print job
   // is started for a log that could not be read.
   StopOnIoError();
   OpenOutput();
-  log_state.Printout.Reserve(kPrintoutBytes + kPieceBytes);
-  log_state.Printout.size = 0;
+  run.printout.bytes.Reserve(kPrintoutBytes + kPieceBytes);
   const DateTime time = UnpackTimeStamp(log_state.LogTime);
-  PrintSection(time, kLocalTitle, false);
-  PrintSection(time, kRemoteTitle, true);
-  WritePrintout();
-  log_state.Printout = ByteBuffer{};
+  PrintSection(run, time, kLocalTitle, false);
+  PrintSection(run, time, kRemoteTitle, true);
+  WritePrintout(run.printout);
   CloseOutput();
   StopOnIoError();
 }

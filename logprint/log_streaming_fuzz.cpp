@@ -42,8 +42,6 @@ void Print() {
   AssignFile(log_state.LogFile, FdPath(kLogFd));
   OpenByteFile(log_state.LogFile);
   if (LastIoResult() != 0) std::abort();
-  PrepareLogInput();
-  MeasureBackspaceReach();
   PrintLog();
   ReleaseLogInput();
 }
@@ -72,5 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string printout = ReadPrintout();
   const std::string header = printout.substr(0, printout.find("\r\n") + 2);
   if (printout != plain_decoding::Printout(log, header)) std::abort();
+  // Nothing of the run is left allocated.
+  if (stream_memory.live_blocks != 0) std::abort();
   return 0;
 }
