@@ -24,12 +24,12 @@ std::string Text(const std::vector<std::uint8_t>& bytes, std::size_t count) {
 
 void CheckSide(const std::uint8_t* data, std::size_t size, bool remote) {
   const std::string side = plain_decoding::Side(std::string(data, data + size), remote);
-  std::vector<std::uint8_t> raw(size + kReadSlack);
+  std::vector<std::uint8_t> raw(size + kStoreSlack);
   const std::size_t count = GatherSide(data, size, remote, raw.data());
   Check(Text(raw, count) == side);
   // The first byte of the log chooses where the cleaning is cut in two.
   const std::size_t cut = size == 0 ? 0 : data[0] % (count + 1);
-  std::vector<std::uint8_t> work(2 * count + kReadSlack);
+  std::vector<std::uint8_t> work(2 * count + kStoreSlack);
   std::size_t cleaned = CleanInto(raw.data(), cut, work.data(), 0);
   cleaned = CleanInto(raw.data() + cut, count - cut, work.data(), cleaned);
   Check(Text(work, cleaned) == plain_decoding::Clean(side));

@@ -39,10 +39,6 @@ inline std::string Bytes(std::initializer_list<int> values) {
   return text;
 }
 
-inline std::string StreamText(const StreamBuffer& stream) {
-  return std::string(stream.begin(), stream.end());
-}
-
 // How many mappings of the file this process holds (by device and inode,
 // as /proc/self/maps lists them).
 inline std::size_t MappingsOf(const std::filesystem::path& file) {

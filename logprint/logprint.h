@@ -16,7 +16,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "bounded_string.h"
 #include "dos.h"
@@ -28,7 +27,7 @@ inline constexpr std::string_view kDefaultOutput = "LPT1";
 // One printed line of a stream holds at most this many bytes.
 inline constexpr std::size_t kPrintedLineWidth = 80;
 
-// Memory for a run's buffers (log_buffers.cpp): large blocks are asked for
+// Memory for a run's buffers (stream_memory.cpp): large blocks are asked for
 // as huge pages where the host offers them, which spares a long log tens of
 // thousands of page faults. Out of memory throws std::bad_alloc.
 void* AllocateStreamMemory(std::size_t bytes);
@@ -40,34 +39,6 @@ struct StreamMemory {
   std::size_t live_blocks = 0;
 };
 extern StreamMemory stream_memory;
-
-// An allocator whose growing leaves new bytes uninitialised: a stream's
-// bytes are always written right after it grows, and a log of many megabytes
-// then costs no extra pass to zero them, nor memory for room never written.
-template <class T>
-struct UninitialisedAllocator {
-  using value_type = T;
-  UninitialisedAllocator() = default;
-  template <class U>
-  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-  T* allocate(std::size_t count) {
-    return static_cast<T*>(AllocateStreamMemory(count * sizeof(T)));
-  }
-  void deallocate(T* block, std::size_t) noexcept { FreeStreamMemory(block); }
-  template <class U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* place, Args&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-  }
-  template <class U>
-  friend bool operator==(const UninitialisedAllocator&, const UninitialisedAllocator<U>&) {
-    return true;
-  }
-};
-using StreamBuffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
 // A buffer of stream memory whose elements are never initialised for
 // nothing: the printer writes every element before it reads it. Reserve
@@ -103,30 +74,22 @@ inline constexpr std::size_t kDefaultWindowBlocks = 16;
 // The printout is handed to the output in writes of about this size.
 inline constexpr std::size_t kPrintoutBytes = 256 * 1024;
 
+// The log printer's program state (log_state.cpp).
 struct LogState {
   ByteFile LogFile;
-  // The whole-side interface (ReadLog, CleanStream): the raw characters of
-  // each side (bit 7 removed), and after cleaning the clean characters.
-  // Invariant: LocalLength == LocalStream.size() and RemoteLength ==
-  // RemoteStream.size().
-  StreamBuffer LocalStream, RemoteStream;
-  std::size_t LocalLength = 0, RemoteLength = 0;
-  // One stream at a time is cleaned into it; it has room for twice the
-  // stream, since every carriage return gains a line feed.
-  StreamBuffer WorkBuffer;
   // The log's packed last-write date and time (FileTimeStamp).
   std::uint32_t LogTime = 0;
   TextFile OutputFile;
-
-  // The streaming printer. Block and window sizes are settable so that tests
-  // reach block edges with small logs; VectorPaths off takes the plain paths.
-  std::size_t BlockBytes = kDefaultBlockBytes;
-  std::size_t WindowBlocks = kDefaultWindowBlocks;
-  bool VectorPaths = true;
   // The printout goes to a terminal: control characters other than the line
   // ends, the form feed, the tab and Backspace are shown as their glyphs.
   bool GlyphsForControls = false;
   bool TerminalUtf8 = true;
+  // How the printer goes through the log. Block and window sizes are
+  // settable so that tests reach block edges with small logs; VectorPaths
+  // off takes the plain paths.
+  std::size_t BlockBytes = kDefaultBlockBytes;
+  std::size_t WindowBlocks = kDefaultWindowBlocks;
+  bool VectorPaths = true;
 };
 extern LogState log_state;
 
@@ -199,13 +162,6 @@ void LogPrinterMain();
 // with an empty line, "DOODLIX.LOG Does not Exist!" and exit code 0.
 void OpenLog();
 
-// log_buffers.cpp
-// Reserves the whole-side streams and the work buffer for a log of log_size
-// bytes; running out of memory throws std::bad_alloc.
-void AllocateLogBuffers(std::uint64_t log_size);
-// Releases the buffers in the order local, work, remote.
-void FreeLogBuffers();
-
 // log_input.cpp
 // Prepares the open log for the side passes and takes LogTime: a regular
 // file is mapped a window at a time; anything else is read whole, and one
@@ -222,34 +178,26 @@ std::span<const std::uint8_t> LogBlock(LogInput& input, std::size_t index);
 // Closes the log.
 void ReleaseLogInput();
 
-// log_reader.cpp
-// Reads the open log to its end, splitting each byte by bit 7 into the local
-// (clear) and the remote (set) stream, takes LogTime and closes the log. A
-// failed read is not tested here: its code stays pending.
-void ReadLog(ByteFile& log);
-// Gathering writes up to this many bytes past the end of what it keeps.
-inline constexpr std::size_t kReadSlack = 16;
-// Appends bytes of the log to the streams of their sides.
-void SplitLogBytes(const std::uint8_t* bytes, std::size_t count);
+// side_gathering.cpp
+// Gathering and cleaning store up to this many bytes past the end of what
+// they keep.
+inline constexpr std::size_t kStoreSlack = 16;
 // Gathers the characters of one side (the remote side's without bit 7) into
 // `to`, in order, and returns their count; `to` needs room for count +
-// kReadSlack bytes.
+// kStoreSlack bytes.
 std::size_t GatherSide(const std::uint8_t* bytes, std::size_t count, bool remote, std::uint8_t* to);
+
+// stream_cleaning.cpp
+// Cleans count raw characters onto the cleaned characters work[0, cleaned)
+// and returns the new count: Backspace (8) takes back the last cleaned
+// character, never below 0; carriage return (13) and Ctrl-P (16) become
+// CR LF. work needs room for cleaned + 2 * count + kStoreSlack bytes.
+std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
+                      std::size_t cleaned);
 
 // backspace_reach.cpp
 // The quick pass before the side passes.
 void MeasureBackspaceReach(LogInput& input, BackspaceReach& reach);
-
-// stream_cleaning.cpp
-// Cleans count raw characters onto the cleaned characters work[0, cleaned)
-// and returns the new count; a Backspace takes back what is there, never
-// below 0. work needs room for cleaned + 2 * count + kReadSlack bytes.
-std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
-                      std::size_t cleaned);
-// Applies the editing characters of the log to one stream through WorkBuffer:
-// Backspace (8) removes the last cleaned character, carriage return (13) and
-// Ctrl-P (16) become CR LF. Replaces the stream and its length with the result.
-void CleanStream(StreamBuffer& stream, std::size_t& length);
 
 // side_pass.cpp
 // One pass over the log for one side: each block's characters of the side

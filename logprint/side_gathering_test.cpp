@@ -6,7 +6,7 @@ namespace {
 std::string Gathered(const std::string& log, bool remote) {
   // Exactly the room the contract asks for, so that a store past it shows
   // under the address sanitizer.
-  std::vector<std::uint8_t> to(log.size() + kReadSlack);
+  std::vector<std::uint8_t> to(log.size() + kStoreSlack);
   const std::size_t count =
       GatherSide(reinterpret_cast<const std::uint8_t*>(log.data()), log.size(), remote, to.data());
   return {to.begin(), to.begin() + static_cast<std::ptrdiff_t>(count)};

@@ -17,7 +17,7 @@ void MakeRoomForBlock(SideBuffers& side, std::size_t raw_count) {
     pending.size = held;
     start = 0;
   }
-  pending.Reserve(pending.size + 2 * raw_count + kReadSlack);
+  pending.Reserve(pending.size + 2 * raw_count + kStoreSlack);
 }
 
 // Hands on every cleaned character but the last `hold`, which later
@@ -35,7 +35,7 @@ void PassBlock(PrintRun& run, const std::span<const std::uint8_t> block, bool re
                std::uint64_t reach) {
   SideBuffers& side = run.side;
   ByteBuffer& raw = side.side_bytes;
-  raw.Reserve(block.size() + kReadSlack);
+  raw.Reserve(block.size() + kStoreSlack);
   const std::size_t count = GatherSide(block.data(), block.size(), remote, raw.begin());
   MakeRoomForBlock(side, count);
   ByteBuffer& pending = side.pending;

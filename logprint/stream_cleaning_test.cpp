@@ -8,7 +8,7 @@ namespace {
 // contract asks for, so that a store past it shows under the address
 // sanitizer.
 std::string Cleaned(const std::string& raw, const std::string& before = "") {
-  std::vector<std::uint8_t> work(before.size() + 2 * raw.size() + kReadSlack);
+  std::vector<std::uint8_t> work(before.size() + 2 * raw.size() + kStoreSlack);
   std::copy(before.begin(), before.end(), work.begin());
   const std::size_t count = CleanInto(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size(),
                                       work.data(), before.size());

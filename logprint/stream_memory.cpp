@@ -1,5 +1,4 @@
-// The log's buffers: the program's log state, and the memory of its streams,
-// counted while it lives.
+// The memory of a run's buffers, counted while it lives.
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -7,7 +6,6 @@
 
 #include "logprint.h"
 
-LogState log_state;
 StreamMemory stream_memory;
 
 namespace {
@@ -39,22 +37,4 @@ void FreeStreamMemory(void* block) noexcept {
   if (block == nullptr) return;
   --stream_memory.live_blocks;
   std::free(block);
-}
-
-void AllocateLogBuffers(std::uint64_t log_size) {
-  // Either side may hold the whole log, and reading writes a few bytes past
-  // the end of each. Reserving does not touch the memory, so only what the
-  // log fills counts against the machine.
-  const auto size = static_cast<std::size_t>(log_size);
-  log_state.LocalStream.reserve(size + kReadSlack);
-  log_state.RemoteStream.reserve(size + kReadSlack);
-  log_state.WorkBuffer.reserve(size);
-}
-
-void FreeLogBuffers() {
-  StreamBuffer().swap(log_state.LocalStream);
-  log_state.LocalLength = 0;
-  StreamBuffer().swap(log_state.WorkBuffer);
-  StreamBuffer().swap(log_state.RemoteStream);
-  log_state.RemoteLength = 0;
 }
