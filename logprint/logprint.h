@@ -199,6 +199,19 @@ std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* 
 // The quick pass before the side passes.
 void MeasureBackspaceReach(LogInput& input, BackspaceReach& reach);
 
+// printout_buffer.cpp
+// Makes room for the printout; the first call of a run.
+void StartPrintout(Printout& printout);
+// Appends to the printout; it is written whenever kPrintoutBytes are held.
+void AppendPrintout(Printout& printout, std::string_view bytes);
+// Cleaned characters of a stream, cut into pieces of 80 bytes, each piece
+// followed by its line ends.
+void AppendStreamCharacters(Printout& printout, const std::uint8_t* characters, std::size_t count);
+// Ends the stream's last piece, if one is under way.
+void EndStreamLines(Printout& printout);
+// Writes what the printout holds; a failure stops the program.
+void WritePrintout(Printout& printout);
+
 // side_pass.cpp
 // One pass over the log for one side: each block's characters of the side
 // are gathered and cleaned, and every cleaned character that no later
@@ -210,17 +223,16 @@ void PrintSide(PrintRun& run, bool remote);
 // writes the local and then the remote section and closes it; every
 // statement is tested.
 void PrintLog();
+
+// log_output.cpp
 // The output's name: the first argument, or the printer.
 std::string OutputName();
-// Appends to the printout; it is written whenever kPrintoutBytes are held.
-void AppendPrintout(Printout& printout, std::string_view bytes);
-// Cleaned characters of a stream, cut into pieces of 80 bytes, each piece
-// followed by its line ends.
-void AppendStreamCharacters(Printout& printout, const std::uint8_t* characters, std::size_t count);
-// Ends the stream's last piece, if one is under way.
-void EndStreamLines(Printout& printout);
-// Writes what the printout holds; a failure stops the program.
-void WritePrintout(Printout& printout);
+// Opens OutputFile, after the checks that keep the log safe.
+void OpenOutput();
+// Writes to OutputFile; a failure stops the program.
+void WriteOutput(std::string_view text);
+// Closes OutputFile; the printer command is no longer watched.
+void CloseOutput();
 
 // log_output_checks.cpp
 // Stops the program before anything is opened for writing when the output
