@@ -105,7 +105,7 @@ void MeasureBackspaceReach(LogInput& input, BackspaceReach& reach) {
   for (std::size_t k = 0; k < blocks; ++k) {
     const std::span<const std::uint8_t> block = LogBlock(input, k);
     BlockCounts c;
-    if (log_state.VectorPaths) {
+    if (log_state.vector_paths) {
       CountBlockwise(block.data(), block.size(), c);
     } else {
       CountBytewise(block.data(), block.size(), c);

@@ -40,7 +40,7 @@ void CheckSide(const std::uint8_t* data, std::size_t size, bool remote) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ResetProgramState();
   for (const bool vector_paths : {true, false}) {
-    log_state.VectorPaths = vector_paths;
+    log_state.vector_paths = vector_paths;
     CheckSide(data, size, false);
     CheckSide(data, size, true);
   }

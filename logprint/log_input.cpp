@@ -14,7 +14,7 @@
 
 namespace {
 
-std::size_t WindowBytes() { return log_state.BlockBytes * log_state.WindowBlocks; }
+std::size_t WindowBytes() { return log_state.block_bytes * log_state.window_blocks; }
 
 void Unmap(LogWindow& window) {
   if (window.address != nullptr) munmap(window.address, window.length);
@@ -106,16 +106,16 @@ void PrepareLogInput(LogInput& input) {
 }
 
 std::size_t LogBlockCount(const LogInput& input) {
-  return static_cast<std::size_t>((input.size + log_state.BlockBytes - 1) / log_state.BlockBytes);
+  return static_cast<std::size_t>((input.size + log_state.block_bytes - 1) / log_state.block_bytes);
 }
 
 std::span<const std::uint8_t> LogBlock(LogInput& input, std::size_t index) {
-  const std::uint64_t start = index * std::uint64_t{log_state.BlockBytes};
+  const std::uint64_t start = index * std::uint64_t{log_state.block_bytes};
   const auto count =
-      static_cast<std::size_t>(std::min<std::uint64_t>(log_state.BlockBytes, input.size - start));
+      static_cast<std::size_t>(std::min<std::uint64_t>(log_state.block_bytes, input.size - start));
   if (!input.mapped) return {input.held.begin() + start, count};
-  const std::size_t in_window = index % log_state.WindowBlocks * log_state.BlockBytes;
-  return {MapWindow(input, index / log_state.WindowBlocks) + in_window, count};
+  const std::size_t in_window = index % log_state.window_blocks * log_state.block_bytes;
+  return {MapWindow(input, index / log_state.window_blocks) + in_window, count};
 }
 
 void ReleaseLogInput() { CloseFile(log_state.LogFile); }

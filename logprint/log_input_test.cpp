@@ -34,8 +34,8 @@ TEST_F(LogInputTest, TheBlocksAreTheLogInOrderAndTheWindowGoesWithTheInput) {
   for (int i = 0; i < 23456; ++i) log.push_back(static_cast<char>(i * 7 % 256));
   MakeLog(log);
   OpenTheLog();
-  log_state.BlockBytes = 5000;
-  log_state.WindowBlocks = 2;
+  log_state.block_bytes = 5000;
+  log_state.window_blocks = 2;
   {
     LogInput input;
     PrepareLogInput(input);

@@ -54,9 +54,9 @@ void OpenOutput() {
   OpenForWriting(out);
   StopOnIoError();
   WatchPrinter(out.spooler_pid);
-  log_state.GlyphsForControls = out.device == DeviceKind::kConsole && isatty(out.fd) != 0;
+  log_state.glyphs_for_controls = out.device == DeviceKind::kConsole && isatty(out.fd) != 0;
   const char* codeset = nl_langinfo(CODESET);
-  log_state.TerminalUtf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  log_state.terminal_utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 std::string OutputName() {

@@ -185,8 +185,8 @@ TEST_F(LogPrinterMainTest, CompletesWithTheMessageAndLeavesNothingOfTheRunBehind
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartHeadlessConsole(display_);
-    log_state.BlockBytes = 64 * 1024;
-    log_state.WindowBlocks = 2;
+    log_state.block_bytes = 64 * 1024;
+    log_state.window_blocks = 2;
     std::filesystem::remove(directory_ / "DOODLIX.LOG");
     if (c.kernel_file != nullptr) {
       std::filesystem::create_symlink(c.kernel_file, directory_ / "DOODLIX.LOG");

@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   ResetProgramState();
-  log_state.BlockBytes = 1 + data[0] % 32;
-  log_state.WindowBlocks = 1 + data[0] / 32 % 4;
-  log_state.VectorPaths = data[0] < 128;
+  log_state.block_bytes = 1 + data[0] % 32;
+  log_state.window_blocks = 1 + data[0] / 32 % 4;
+  log_state.vector_paths = data[0] < 128;
   const std::string output = FdPath(kPrintoutFd);
   const char* argv[] = {"logprint", output.c_str()};
   SetArguments(2, argv);

@@ -41,9 +41,9 @@ class LogStreamingTest : public LogTest {
   std::string StreamedPrintout(const std::string& log, const Streaming& streaming) {
     StartHeadlessConsole(display_);
     MakeLog(log);
-    log_state.BlockBytes = streaming.block_bytes;
-    log_state.WindowBlocks = streaming.window_blocks;
-    log_state.VectorPaths = streaming.vector_paths;
+    log_state.block_bytes = streaming.block_bytes;
+    log_state.window_blocks = streaming.window_blocks;
+    log_state.vector_paths = streaming.vector_paths;
     RunResult result = Run({"out.prn"});
     EXPECT_FALSE(result.stop.has_value()) << (result.stop ? result.stop->message : "");
     return ReadWholeFile(directory_ / "out.prn");

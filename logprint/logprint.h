@@ -82,14 +82,14 @@ struct LogState {
   TextFile OutputFile;
   // The printout goes to a terminal: control characters other than the line
   // ends, the form feed, the tab and Backspace are shown as their glyphs.
-  bool GlyphsForControls = false;
-  bool TerminalUtf8 = true;
+  bool glyphs_for_controls = false;
+  bool terminal_utf8 = true;
   // How the printer goes through the log. Block and window sizes are
-  // settable so that tests reach block edges with small logs; VectorPaths
+  // settable so that tests reach block edges with small logs; vector_paths
   // off takes the plain paths.
-  std::size_t BlockBytes = kDefaultBlockBytes;
-  std::size_t WindowBlocks = kDefaultWindowBlocks;
-  bool VectorPaths = true;
+  std::size_t block_bytes = kDefaultBlockBytes;
+  std::size_t window_blocks = kDefaultWindowBlocks;
+  bool vector_paths = true;
 };
 extern LogState log_state;
 
@@ -172,7 +172,7 @@ void PrepareLogInput(LogInput& input);
 // memory the program may use.
 std::uint64_t LogHoldLimit();
 std::size_t LogBlockCount(const LogInput& input);
-// Block `index` of the log (BlockBytes, the last one what remains); it
+// Block `index` of the log (block_bytes, the last one what remains); it
 // stays valid until the next call.
 std::span<const std::uint8_t> LogBlock(LogInput& input, std::size_t index);
 // Closes the log.

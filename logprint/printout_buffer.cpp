@@ -73,8 +73,8 @@ void WritePrintout(Printout& printout) {
                               printout.bytes.size);
   printout.bytes.size = 0;
   if (text.empty()) return;
-  if (log_state.GlyphsForControls) {
-    WriteOutput(TerminalSafeText(text, log_state.TerminalUtf8));
+  if (log_state.glyphs_for_controls) {
+    WriteOutput(TerminalSafeText(text, log_state.terminal_utf8));
   } else {
     WriteOutput(text);
   }

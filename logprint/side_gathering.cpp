@@ -90,7 +90,7 @@ bool HasBlockwiseGather() {
 std::size_t GatherSide(const std::uint8_t* bytes, std::size_t count, bool remote,
                        std::uint8_t* to) {
 #ifdef LOGPRINT_X86_GATHER
-  if (log_state.VectorPaths && HasBlockwiseGather()) {
+  if (log_state.vector_paths && HasBlockwiseGather()) {
     return GatherBlockwise(bytes, count, remote, to);
   }
 #endif

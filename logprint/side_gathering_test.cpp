@@ -40,7 +40,7 @@ TEST_F(SideGatheringTest, SplitsEachByteBySide) {
       for (const int times : {1, 7}) {
         SCOPED_TRACE(std::string(c.name) + (vector_paths ? "" : ", plain path") + ", " +
                      std::to_string(times) + " times");
-        log_state.VectorPaths = vector_paths;
+        log_state.vector_paths = vector_paths;
         const std::string log = Repeated(c.log, times);
         EXPECT_EQ(Gathered(log, false), Repeated(c.local, times));
         EXPECT_EQ(Gathered(log, true), Repeated(c.remote, times));

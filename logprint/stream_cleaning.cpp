@@ -59,7 +59,7 @@ std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* 
                       std::size_t cleaned) {
   std::size_t i = 0, j = cleaned;
   for (;;) {
-    if (log_state.VectorPaths) {
+    if (log_state.vector_paths) {
       CopyPlainRun(raw, count, work, i, j);
     } else {
       CopyPlainRunBytewise(raw, count, work, i, j);

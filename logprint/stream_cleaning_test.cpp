@@ -47,7 +47,7 @@ TEST_F(StreamCleaningTest, AppliesTheEditingCharacters) {
   for (const Case& c : cases) {
     for (const bool vector_paths : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (vector_paths ? "" : ", plain path"));
-      log_state.VectorPaths = vector_paths;
+      log_state.vector_paths = vector_paths;
       EXPECT_EQ(Cleaned(c.raw), c.clean);
       EXPECT_EQ(Cleaned(c.raw + plain_tail), c.clean + plain_tail);
     }
@@ -69,7 +69,7 @@ TEST_F(StreamCleaningTest, BackspacesTakeBackWhatWasCleanedBefore) {
   for (const Case& c : cases) {
     for (const bool vector_paths : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (vector_paths ? "" : ", plain path"));
-      log_state.VectorPaths = vector_paths;
+      log_state.vector_paths = vector_paths;
       EXPECT_EQ(Cleaned(c.raw, c.before), c.clean);
     }
   }
