@@ -46,8 +46,6 @@ void LogPrinterMain() {
   ChooseMessageStream();
   OpenLog();
   try {
-    PrepareLogInput();
-    MeasureBackspaceReach();
     PrintLog();
   } catch (const std::bad_alloc&) {
     StopWithRuntimeError(dos_code::kOutOfMemory);
