@@ -27,7 +27,8 @@ endfunction()
 
 # A library of one folder: every .cpp in it except the tests, fuzz targets and
 # mains. Its include root is the folder itself, so a source sees only the
-# headers of the libraries it links.
+# headers of the libraries it links. Its name joins the global property
+# CFGEDIT_LIBRARIES, the list the layering checks go through.
 #   cfgedit_library(name [PUBLIC lib...] [PRIVATE lib...])
 function(cfgedit_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PUBLIC;PRIVATE")
@@ -37,6 +38,7 @@ function(cfgedit_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
   cfgedit_target_options(${name})
+  set_property(GLOBAL APPEND PROPERTY CFGEDIT_LIBRARIES ${name})
 endfunction()
 
 # A GoogleTest program of the given sources, linked with the libraries given
