@@ -22,7 +22,7 @@ void ResetProgramState() {
   console = ConsoleState{};
   BreakRequested = 0;
   BreakEchoed = 0;
-  ResetTerminalRestore();
+  terminal_restore = TerminalRestoreState{};
 }
 
 void StartHeadlessConsole(HeadlessDisplay& display) {
