@@ -27,7 +27,8 @@ endfunction()
 
 # A library of one folder: every .cpp in it except the tests, fuzz targets and
 # mains. Its include root is the folder itself, so a source sees only the
-# headers of the libraries it links.
+# headers of the libraries it links. Its name joins the global property
+# CFGEDIT_LIBRARIES, the list the layering checks go through.
 #   cfgedit_library(name [PUBLIC lib...] [PRIVATE lib...])
 function(cfgedit_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PUBLIC;PRIVATE")
@@ -37,6 +38,24 @@ function(cfgedit_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
   cfgedit_target_options(${name})
+  set_property(GLOBAL APPEND PROPERTY CFGEDIT_LIBRARIES ${name})
+endfunction()
+
+# A GoogleTest program of the given sources, linked with the libraries given
+# and GoogleTest's main; ctest runs each of its tests on its own, with the
+# label (unit, e2e) and, where given, a time limit in seconds.
+#   cfgedit_test_program(name LABEL label [TIMEOUT seconds] SOURCES file...
+#                        [LIBRARIES lib...])
+function(cfgedit_test_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;TIMEOUT" "SOURCES;LIBRARIES")
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main)
+  cfgedit_target_options(${name})
+  set(properties LABELS ${arg_LABEL})
+  if(arg_TIMEOUT)
+    list(APPEND properties TIMEOUT ${arg_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # The unit tests beside a library's sources: every *_test.cpp in the folder,
@@ -49,11 +68,7 @@ function(cfgedit_unit_tests name)
   if(NOT tests)
     return()
   endif()
-  add_executable(${name} ${tests})
-  target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gtest_main)
-  cfgedit_target_options(${name})
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+  cfgedit_test_program(${name} LABEL unit SOURCES ${tests} LIBRARIES ${ARGN} test_support)
 endfunction()
 
 # A libFuzzer target (clang only) over the libraries it links; its program

@@ -2,6 +2,7 @@
 // so that a side pass holds back only that many cleaned characters.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ascii.h"
 #include "logprint.h"
@@ -84,8 +85,11 @@ struct SideChange {
 // many cleaned characters as its deepest fall below where it starts. Block
 // k+1 falls at most by its Backspaces, and what follows it falls reach[k+1]
 // below where block k+1 leaves the length.
-void FillReach(const std::vector<SideChange>& changes, std::vector<std::uint64_t>& reach) {
-  reach.assign(changes.size(), 0);
+void FillReach(const std::vector<SideChange>& changes, RunBuffer<std::uint64_t>& reach) {
+  reach.Reserve(changes.size());
+  reach.size = changes.size();
+  if (changes.empty()) return;
+  reach[changes.size() - 1] = 0;
   for (std::size_t k = changes.size(); k-- > 1;) {
     const SideChange& next = changes[k];
     const std::uint64_t fall = reach[k] + next.backspaces;
@@ -95,13 +99,13 @@ void FillReach(const std::vector<SideChange>& changes, std::vector<std::uint64_t
 
 }  // namespace
 
-void MeasureBackspaceReach() {
-  const std::size_t blocks = LogBlockCount();
+void MeasureBackspaceReach(LogInput& input, BackspaceReach& reach) {
+  const std::size_t blocks = LogBlockCount(input);
   std::vector<SideChange> local(blocks), remote(blocks);
   for (std::size_t k = 0; k < blocks; ++k) {
-    const std::span<const std::uint8_t> block = LogBlock(k);
+    const std::span<const std::uint8_t> block = LogBlock(input, k);
     BlockCounts c;
-    if (log_state.VectorPaths) {
+    if (log_state.vector_paths) {
       CountBlockwise(block.data(), block.size(), c);
     } else {
       CountBytewise(block.data(), block.size(), c);
@@ -110,6 +114,6 @@ void MeasureBackspaceReach() {
     local[k] = {local_bytes - c.local_backspaces + c.local_returns, c.local_backspaces};
     remote[k] = {c.remote_bytes - c.remote_backspaces + c.remote_returns, c.remote_backspaces};
   }
-  FillReach(local, log_state.LocalReach);
-  FillReach(remote, log_state.RemoteReach);
+  FillReach(local, reach.local);
+  FillReach(remote, reach.remote);
 }

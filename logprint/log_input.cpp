@@ -14,36 +14,37 @@
 
 namespace {
 
-std::size_t WindowBytes() { return log_state.BlockBytes * log_state.WindowBlocks; }
+std::size_t WindowBytes() { return log_state.block_bytes * log_state.window_blocks; }
 
-void Unmap() {
-  if (log_state.Window != nullptr) munmap(log_state.Window, log_state.WindowLength);
-  log_state.Window = nullptr;
-  log_state.WindowLength = 0;
+void Unmap(LogWindow& window) {
+  if (window.address != nullptr) munmap(window.address, window.length);
+  window.address = nullptr;
+  window.length = 0;
 }
 
 // Maps window `index`; a mapping starts on a page, so it may begin a little
 // before the window. Read ahead, since the passes go through it in order.
-const std::uint8_t* MapWindow(std::size_t index) {
+const std::uint8_t* MapWindow(LogInput& input, std::size_t index) {
   static_assert(sizeof(off_t) >= 8, "a log of any size needs 64-bit offsets");
-  if (log_state.Window == nullptr || log_state.WindowIndex != index) {
-    Unmap();
+  LogWindow& window = input.window;
+  if (window.address == nullptr || window.index != index) {
+    Unmap(window);
     const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const std::uint64_t start = index * std::uint64_t{WindowBytes()};
     const std::uint64_t mapped_start = start / page * page;
-    const std::uint64_t end = std::min<std::uint64_t>(start + WindowBytes(), log_state.LogSize);
+    const std::uint64_t end = std::min<std::uint64_t>(start + WindowBytes(), input.size);
     const auto length = static_cast<std::size_t>(end - mapped_start);
-    void* window = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                        log_state.LogFile.fd, static_cast<off_t>(mapped_start));
-    if (window == MAP_FAILED) throw std::bad_alloc();
-    madvise(window, length, MADV_SEQUENTIAL);
-    log_state.Window = window;
-    log_state.WindowLength = length;
-    log_state.WindowIndex = index;
+    void* address = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                         log_state.LogFile.fd, static_cast<off_t>(mapped_start));
+    if (address == MAP_FAILED) throw std::bad_alloc();
+    madvise(address, length, MADV_SEQUENTIAL);
+    window.address = address;
+    window.length = length;
+    window.index = index;
   }
   const std::uint64_t offset_in_page =
       index * std::uint64_t{WindowBytes()} % static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  return static_cast<const std::uint8_t*>(log_state.Window) + offset_in_page;
+  return static_cast<const std::uint8_t*>(window.address) + offset_in_page;
 }
 
 [[noreturn]] void StopOnEndlessLog(std::uint64_t limit) {
@@ -56,9 +57,9 @@ const std::uint8_t* MapWindow(std::size_t index) {
 
 // A log that is not a regular file (a FIFO, a device) can be read only once,
 // so it is held whole; one that never ends stops at the limit.
-void HoldWholeLog() {
+void HoldWholeLog(LogInput& input) {
   const std::uint64_t limit = LogHoldLimit();
-  ByteBuffer& held = log_state.HeldLog;
+  ByteBuffer& held = input.held;
   held.size = 0;
   while (!AtEndOfFile(log_state.LogFile)) {
     const std::span<const std::uint8_t> block = ReadByteBlock(log_state.LogFile);
@@ -71,7 +72,7 @@ void HoldWholeLog() {
     std::memcpy(held.end(), block.data(), block.size());
     held.size += block.size();
   }
-  log_state.LogSize = held.size;
+  input.size = held.size;
 }
 
 }  // namespace
@@ -88,36 +89,33 @@ std::uint64_t LogHoldLimit() {
   return memory / 4;
 }
 
-void PrepareLogInput() {
+LogWindow::~LogWindow() { Unmap(*this); }
+
+void PrepareLogInput(LogInput& input) {
   log_state.LogTime = FileTimeStamp(log_state.LogFile);
   struct stat info {};
   // A kernel file (in /proc) says it is empty however much it holds, so
   // only a regular file that has a size is mapped.
-  log_state.LogMapped =
+  input.mapped =
       fstat(log_state.LogFile.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-  if (log_state.LogMapped) {
-    log_state.LogSize = static_cast<std::uint64_t>(info.st_size);
+  if (input.mapped) {
+    input.size = static_cast<std::uint64_t>(info.st_size);
   } else {
-    HoldWholeLog();
+    HoldWholeLog(input);
   }
 }
 
-std::size_t LogBlockCount() {
-  return static_cast<std::size_t>((log_state.LogSize + log_state.BlockBytes - 1) /
-                                  log_state.BlockBytes);
+std::size_t LogBlockCount(const LogInput& input) {
+  return static_cast<std::size_t>((input.size + log_state.block_bytes - 1) / log_state.block_bytes);
 }
 
-std::span<const std::uint8_t> LogBlock(std::size_t index) {
-  const std::uint64_t start = index * std::uint64_t{log_state.BlockBytes};
-  const auto count = static_cast<std::size_t>(
-      std::min<std::uint64_t>(log_state.BlockBytes, log_state.LogSize - start));
-  if (!log_state.LogMapped) return {log_state.HeldLog.begin() + start, count};
-  const std::size_t in_window = index % log_state.WindowBlocks * log_state.BlockBytes;
-  return {MapWindow(index / log_state.WindowBlocks) + in_window, count};
+std::span<const std::uint8_t> LogBlock(LogInput& input, std::size_t index) {
+  const std::uint64_t start = index * std::uint64_t{log_state.block_bytes};
+  const auto count =
+      static_cast<std::size_t>(std::min<std::uint64_t>(log_state.block_bytes, input.size - start));
+  if (!input.mapped) return {input.held.begin() + start, count};
+  const std::size_t in_window = index % log_state.window_blocks * log_state.block_bytes;
+  return {MapWindow(input, index / log_state.window_blocks) + in_window, count};
 }
 
-void ReleaseLogInput() {
-  Unmap();
-  log_state.HeldLog = ByteBuffer{};
-  CloseFile(log_state.LogFile);
-}
+void ReleaseLogInput() { CloseFile(log_state.LogFile); }

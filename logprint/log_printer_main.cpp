@@ -39,8 +39,6 @@ int LogMessagesFd() {
 void LogPrinterMain() {
   OpenLog();
   try {
-    PrepareLogInput();
-    MeasureBackspaceReach();
     PrintLog();
   } catch (const std::bad_alloc&) {
     StopWithRuntimeError(dos_code::kOutOfMemory);

@@ -160,14 +160,49 @@ TEST_F(LogPrinterMainTest, WhatWasWrittenBeforeAFailureStaysWritten) {
   EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
 }
 
-TEST_F(LogPrinterMainTest, CompletesWithTheMessageAndFreesTheBuffers) {
-  MakeLog("abc" + Bytes({128 + 'd'}));
-  RunResult result = Run({"out.prn"});
-  EXPECT_FALSE(result.stop.has_value());
-  EXPECT_EQ(result.console, kCompleted);
-  EXPECT_EQ(log_state.LocalStream.capacity(), 0u);
-  EXPECT_EQ(log_state.RemoteStream.capacity(), 0u);
-  EXPECT_EQ(log_state.WorkBuffer.capacity(), 0u);
+TEST_F(LogPrinterMainTest, CompletesWithTheMessageAndLeavesNothingOfTheRunBehind) {
+  // Each run uses every buffer it has: a log of several windows with long
+  // Backspace runs, printed in more than one write; a log read whole; or a
+  // stop in the midst of the printout.
+  std::string long_log;
+  while (long_log.size() < 600000) {
+    long_log += std::string(300, 'a') + Bytes({128 + 'r', 141}) + std::string(200, '\b');
+  }
+  struct Case {
+    const char* name;
+    std::string log;
+    const char* kernel_file;  // the log is a link to it when set
+    std::string output;
+    bool completes;
+  };
+  const Case cases[] = {
+      {"a run that completes", "abc" + Bytes({128 + 'd'}), nullptr, "out.prn", true},
+      {"a long log", long_log, nullptr, "out.prn", true},
+      {"an empty log", "", nullptr, "out.prn", true},
+      {"a kernel file, read whole", "", "/proc/self/status", "out.prn", true},
+      {"a run stopped by a full disk", long_log, nullptr, "/dev/full", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartHeadlessConsole(display_);
+    log_state.block_bytes = 64 * 1024;
+    log_state.window_blocks = 2;
+    std::filesystem::remove(directory_ / "DOODLIX.LOG");
+    if (c.kernel_file != nullptr) {
+      std::filesystem::create_symlink(c.kernel_file, directory_ / "DOODLIX.LOG");
+    } else {
+      MakeLog(c.log);
+    }
+    const std::size_t before = stream_memory.live_blocks;
+    RunResult result = Run({c.output});
+    if (log_state.OutputFile.fd >= 0) close(log_state.OutputFile.fd);
+    EXPECT_EQ(!result.stop.has_value(), c.completes);
+    if (c.completes) {
+      EXPECT_EQ(result.console, kCompleted);
+    }
+    EXPECT_EQ(stream_memory.live_blocks, before);
+    EXPECT_EQ(MappingsOf(directory_ / "DOODLIX.LOG"), 0u);
+  }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

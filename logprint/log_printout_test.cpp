@@ -129,13 +129,30 @@ TEST_F(LogPrintoutTest, IgnoresArgumentsAfterTheFirst) {
 }
 
 TEST_F(LogPrintoutTest, AnUnreadableTimeStampPrintsAsZeroAndYear1980) {
-  log_state.LogTime = 0;
-  const char* argv[] = {"logprint", "zero.prn"};
-  SetArguments(2, argv);
-  PrintLog();
-  std::string printout = ReadWholeFile(directory_ / "zero.prn");
-  EXPECT_TRUE(printout.starts_with(
-      "Time: 0:0     D o o d l i x     L o g     F i l e     Date: 0/0/1980\r\n"));
+  // The packed form holds the years 1980 to 2107 only.
+  for (const LogClock clock : {LogClock{1975, 6, 1, 12, 0, 0}, LogClock{2110, 1, 2, 3, 4, 5}}) {
+    SCOPED_TRACE(clock.year);
+    MakeLog("x", clock);
+    RunResult result = Run({"zero.prn"});
+    EXPECT_FALSE(result.stop.has_value());
+    std::string printout = ReadWholeFile(directory_ / "zero.prn");
+    EXPECT_TRUE(printout.starts_with(
+        "Time: 0:0     D o o d l i x     L o g     F i l e     Date: 0/0/1980\r\n"));
+  }
+}
+
+TEST_F(LogPrintoutTest, RemoteEditingBytesActOnTheRemoteStreamOnly) {
+  // Remote 136 is a Backspace and remote 141 a carriage return; the local
+  // characters between them are untouched, and the local Backspace at the
+  // end takes back only the local "y".
+  MakeLog(Bytes({128 + 'A', 'x', 128 + 'B', 136, 'y', 141, 128 + 'C', 8}));
+  RunResult result = Run({"out.prn"});
+  ASSERT_FALSE(result.stop.has_value());
+  const std::string header(kMorningHeader);
+  EXPECT_EQ(ReadWholeFile(directory_ / "out.prn"),
+            header + std::string(kLocalTitleRows) + "x" + std::string(kAfterLine) +
+                std::string(kFormFeedRow) + header + std::string(kRemoteTitleRows) + "A\r\nC" +
+                std::string(kAfterLine) + std::string(kFormFeedRow));
 }
 
 TEST_F(LogPrintoutTest, ALogLastWrittenInALeapSecondHasItsRealTime) {

@@ -42,8 +42,6 @@ void Print() {
   AssignFile(log_state.LogFile, FdPath(kLogFd));
   OpenByteFile(log_state.LogFile);
   if (LastIoResult() != 0) std::abort();
-  PrepareLogInput();
-  MeasureBackspaceReach();
   PrintLog();
   ReleaseLogInput();
 }
@@ -58,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   ResetProgramState();
-  log_state.BlockBytes = 1 + data[0] % 32;
-  log_state.WindowBlocks = 1 + data[0] / 32 % 4;
-  log_state.VectorPaths = data[0] < 128;
+  log_state.block_bytes = 1 + data[0] % 32;
+  log_state.window_blocks = 1 + data[0] / 32 % 4;
+  log_state.vector_paths = data[0] < 128;
   const std::string output = FdPath(kPrintoutFd);
   const char* argv[] = {"logprint", output.c_str()};
   SetArguments(2, argv);
@@ -72,5 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string printout = ReadPrintout();
   const std::string header = printout.substr(0, printout.find("\r\n") + 2);
   if (printout != plain_decoding::Printout(log, header)) std::abort();
+  // Nothing of the run is left allocated.
+  if (stream_memory.live_blocks != 0) std::abort();
   return 0;
 }

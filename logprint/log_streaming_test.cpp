@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <random>
+#include <span>
 
 #include "log_test_support.h"
 #include "plain_decoding.h"
@@ -24,6 +25,9 @@ constexpr Streaming kStreamings[] = {
     {1, 1, true},  {2, 3, true},   {3, 1, false}, {7, 2, true},
     {16, 1, true}, {17, 4, false}, {64, 2, true}, {kDefaultBlockBytes, kDefaultWindowBlocks, true},
 };
+// For long logs: blocks of a page, a block one byte short of it, the default.
+constexpr Streaming kLongLogStreamings[] = {
+    {4096, 1, true}, {4095, 2, false}, {kDefaultBlockBytes, kDefaultWindowBlocks, true}};
 
 std::string Remote(const std::string& local) {
   std::string remote;
@@ -37,17 +41,18 @@ class LogStreamingTest : public LogTest {
   std::string StreamedPrintout(const std::string& log, const Streaming& streaming) {
     StartHeadlessConsole(display_);
     MakeLog(log);
-    log_state.BlockBytes = streaming.block_bytes;
-    log_state.WindowBlocks = streaming.window_blocks;
-    log_state.VectorPaths = streaming.vector_paths;
+    log_state.block_bytes = streaming.block_bytes;
+    log_state.window_blocks = streaming.window_blocks;
+    log_state.vector_paths = streaming.vector_paths;
     RunResult result = Run({"out.prn"});
     EXPECT_FALSE(result.stop.has_value()) << (result.stop ? result.stop->message : "");
     return ReadWholeFile(directory_ / "out.prn");
   }
 
-  void ExpectPlainPrintout(const std::string& log, const std::string& what) {
+  void ExpectPlainPrintout(const std::string& log, const std::string& what,
+                           std::span<const Streaming> streamings = kStreamings) {
     const std::string expected = plain_decoding::Printout(log, std::string(kMorningHeader));
-    for (const Streaming& streaming : kStreamings) {
+    for (const Streaming& streaming : streamings) {
       ASSERT_EQ(StreamedPrintout(log, streaming), expected)
           << what << ", blocks of " << streaming.block_bytes << ", windows of "
           << streaming.window_blocks << (streaming.vector_paths ? "" : ", plain paths");
@@ -136,6 +141,68 @@ TEST_F(LogStreamingTest, MatchesThePlainPrintoutOnRandomLogs) {
                           "random log of " + std::to_string(length));
     }
   }
+}
+
+// Random logs rich in single editing characters of both sides, with short
+// runs of plain text on one side.
+std::string RandomSingleEditsLog(std::mt19937& random, std::size_t length) {
+  constexpr std::uint8_t kLikely[] = {8,   13,      16,       10,       'a',
+                                      'z', 128 + 8, 128 + 13, 128 + 16, 128 + 'Q'};
+  std::uniform_int_distribution<int> any_byte(0, 255), pick(0, 19), run(1, 40);
+  std::string log;
+  while (log.size() < length) {
+    const int choice = pick(random);
+    if (choice < 10) {
+      log.push_back(static_cast<char>(kLikely[choice]));
+    } else if (choice < 18) {
+      log.push_back(static_cast<char>(any_byte(random)));
+    } else {
+      const char base = choice == 18 ? 'm' : static_cast<char>(128 + 'm');
+      log.append(static_cast<std::size_t>(run(random)), base);
+    }
+  }
+  log.resize(length);
+  return log;
+}
+
+TEST_F(LogStreamingTest, MatchesThePlainPrintoutOnLogsOfEveryShortLength) {
+  std::mt19937 random(1988);
+  for (std::size_t length = 0; length <= 100; ++length) {
+    ExpectPlainPrintout(RandomSingleEditsLog(random, length),
+                        "random log of " + std::to_string(length));
+  }
+}
+
+TEST_F(LogStreamingTest, MatchesThePlainPrintoutOnLongLogs) {
+  // Lengths about a page and about 64 KiB, one byte either side.
+  std::mt19937 random(1989);
+  for (std::size_t length : {1000u, 4095u, 65535u, 65536u, 65537u, 200000u}) {
+    ExpectPlainPrintout(RandomSingleEditsLog(random, length),
+                        "random log of " + std::to_string(length), kLongLogStreamings);
+  }
+}
+
+TEST_F(LogStreamingTest, PrintsSidesLongerThan32767BytesWhole) {
+  // 50000 bytes a side, interleaved: past the 16-bit count of the original
+  // program, each side in every block.
+  std::string log;
+  for (int i = 0; i < 50000; ++i) {
+    log.push_back(static_cast<char>('a' + i % 26));
+    log.push_back(static_cast<char>(128 + 'A' + i % 26));
+  }
+  ExpectPlainPrintout(log, "two long sides", kLongLogStreamings);
+}
+
+TEST_F(LogStreamingTest, ASecondRunPrintsOnlyItsOwnLog) {
+  // Nothing of the first run reaches the second: not its characters held
+  // back for a Backspace, not a line under way.
+  MakeLog("held back" + Remote("and a line under way"));
+  ASSERT_FALSE(Run({"first.prn"}).stop.has_value());
+  const std::string second = "z" + std::string(5, '\b') + Remote("q");
+  MakeLog(second);
+  ASSERT_FALSE(Run({"second.prn"}).stop.has_value());
+  EXPECT_EQ(ReadWholeFile(directory_ / "second.prn"),
+            plain_decoding::Printout(second, std::string(kMorningHeader)));
 }
 
 TEST_F(LogStreamingTest, ALogThatIsANamedPipeIsReadWhole) {

@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,8 +39,23 @@ inline std::string Bytes(std::initializer_list<int> values) {
   return text;
 }
 
-inline std::string StreamText(const StreamBuffer& stream) {
-  return std::string(stream.begin(), stream.end());
+// How many mappings of the file this process holds (by device and inode,
+// as /proc/self/maps lists them).
+inline std::size_t MappingsOf(const std::filesystem::path& file) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) return 0;
+  char device[32];
+  std::snprintf(device, sizeof device, "%02x:%02x", major(info.st_dev), minor(info.st_dev));
+  std::istringstream maps(ReadWholeFile("/proc/self/maps"));
+  std::size_t count = 0;
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream fields(line);
+    std::string range, permissions, offset, line_device;
+    ino_t inode = 0;
+    fields >> range >> permissions >> offset >> line_device >> inode;
+    if (line_device == device && inode == info.st_ino) ++count;
+  }
+  return count;
 }
 
 // What a run of LogPrinterMain ended with: nothing (it returned) or a stop.

@@ -2,14 +2,16 @@
 // remote side, cleans both and prints them as two sections.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "bounded_string.h"
 #include "dos.h"
@@ -21,106 +23,120 @@ inline constexpr std::string_view kDefaultOutput = "LPT1";
 // One printed line of a stream holds at most this many bytes.
 inline constexpr std::size_t kPrintedLineWidth = 80;
 
-// Memory for the streams (log_buffers.cpp): large blocks are asked for
+// Memory for a run's buffers (stream_memory.cpp): large blocks are asked for
 // as huge pages where the host offers them, which spares a long log tens of
 // thousands of page faults. Out of memory throws std::bad_alloc.
 void* AllocateStreamMemory(std::size_t bytes);
 void FreeStreamMemory(void* block) noexcept;
 
-// An allocator whose growing leaves new bytes uninitialised: a stream's
-// bytes are always written right after it grows, and a log of many megabytes
-// then costs no extra pass to zero them, nor memory for room never written.
+// How many blocks of stream memory exist. No reset touches it: it counts
+// blocks that are there, so that a run that leaves one behind shows.
+struct StreamMemory {
+  std::size_t live_blocks = 0;
+};
+extern StreamMemory stream_memory;
+
+// A buffer of stream memory whose elements are never initialised for
+// nothing: the printer writes every element before it reads it. Reserve
+// keeps the contents.
 template <class T>
-struct UninitialisedAllocator {
-  using value_type = T;
-  UninitialisedAllocator() = default;
-  template <class U>
-  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-  T* allocate(std::size_t count) {
-    return static_cast<T*>(AllocateStreamMemory(count * sizeof(T)));
-  }
-  void deallocate(T* block, std::size_t) noexcept { FreeStreamMemory(block); }
-  template <class U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* place, Args&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-  }
-  template <class U>
-  friend bool operator==(const UninitialisedAllocator&, const UninitialisedAllocator<U>&) {
-    return true;
-  }
-};
-using StreamBuffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
-
-// A buffer of bytes that are never initialised for nothing: the streaming
-// printer writes every byte before it reads it. Reserve keeps the contents.
-struct ByteBuffer {
+struct RunBuffer {
+  static_assert(std::is_trivially_copyable_v<T>, "the contents are moved by copying bytes");
   struct Release {
-    void operator()(std::uint8_t* block) const noexcept { FreeStreamMemory(block); }
+    void operator()(T* block) const noexcept { FreeStreamMemory(block); }
   };
-  std::unique_ptr<std::uint8_t[], Release> data;
+  std::unique_ptr<T[], Release> data;
   std::size_t capacity = 0, size = 0;
-  // Room for at least `bytes` (log_buffers.cpp).
-  void Reserve(std::size_t bytes);
-  std::uint8_t* begin() const { return data.get(); }
-  std::uint8_t* end() const { return data.get() + size; }
+  // Room for at least `count` elements.
+  void Reserve(std::size_t count) {
+    if (count <= capacity) return;
+    const std::size_t grown = std::max(count, 2 * capacity);
+    std::unique_ptr<T[], Release> larger(static_cast<T*>(AllocateStreamMemory(grown * sizeof(T))));
+    if (size > 0) std::memcpy(larger.get(), data.get(), size * sizeof(T));
+    data = std::move(larger);
+    capacity = grown;
+  }
+  T* begin() const { return data.get(); }
+  T* end() const { return data.get() + size; }
+  T& operator[](std::size_t index) const { return data[index]; }
 };
+using ByteBuffer = RunBuffer<std::uint8_t>;
 
-// The streaming printer's default sizes: a block is what one step of a side
-// pass gathers and cleans, a window the blocks of a regular log mapped at a
-// time (2 MiB: few mappings, little address space and memory).
+// The printer's default sizes: a block is what one step of a side pass
+// gathers and cleans, a window the blocks of a regular log mapped at a time
+// (2 MiB: few mappings, little address space and memory).
 inline constexpr std::size_t kDefaultBlockBytes = 128 * 1024;
 inline constexpr std::size_t kDefaultWindowBlocks = 16;
 // The printout is handed to the output in writes of about this size.
 inline constexpr std::size_t kPrintoutBytes = 256 * 1024;
 
+// The log printer's program state (log_state.cpp).
 struct LogState {
   ByteFile LogFile;
-  // The whole-side interface (ReadLog, CleanStream): the raw characters of
-  // each side (bit 7 removed), and after cleaning the clean characters.
-  // Invariant: LocalLength == LocalStream.size() and RemoteLength ==
-  // RemoteStream.size().
-  StreamBuffer LocalStream, RemoteStream;
-  std::size_t LocalLength = 0, RemoteLength = 0;
-  // One stream at a time is cleaned into it; it has room for twice the
-  // stream, since every carriage return gains a line feed.
-  StreamBuffer WorkBuffer;
   // The log's packed last-write date and time (FileTimeStamp).
   std::uint32_t LogTime = 0;
   TextFile OutputFile;
-
-  // The streaming printer. Block and window sizes are settable so that tests
-  // reach block edges with small logs; VectorPaths off takes the plain paths.
-  std::size_t BlockBytes = kDefaultBlockBytes;
-  std::size_t WindowBlocks = kDefaultWindowBlocks;
-  bool VectorPaths = true;
-  // The log as the passes read it: a regular file mapped a window at a time,
-  // anything else (a FIFO, a device) read whole into HeldLog first.
-  std::uint64_t LogSize = 0;
-  bool LogMapped = false;
-  ByteBuffer HeldLog;
-  void* Window = nullptr;
-  std::size_t WindowLength = 0, WindowIndex = 0;
-  // Per block of the log: how many cleaned characters of each side the rest
-  // of that side may still take back with its Backspaces (an upper bound).
-  std::vector<std::uint64_t> LocalReach, RemoteReach;
-  // One side pass: the block's bytes of the side, and the cleaned characters
-  // not yet handed on, from PendingStart to the end of Pending.
-  ByteBuffer SideBytes, Pending;
-  std::size_t PendingStart = 0;
-  // The printout not yet written, and how far the current 80-byte piece of a
-  // stream is filled.
-  ByteBuffer Printout;
-  std::size_t Column = 0;
   // The printout goes to a terminal: control characters other than the line
   // ends, the form feed, the tab and Backspace are shown as their glyphs.
-  bool GlyphsForControls = false;
-  bool TerminalUtf8 = true;
+  bool glyphs_for_controls = false;
+  bool terminal_utf8 = true;
+  // How the printer goes through the log. Block and window sizes are
+  // settable so that tests reach block edges with small logs; vector_paths
+  // off takes the plain paths.
+  std::size_t block_bytes = kDefaultBlockBytes;
+  std::size_t window_blocks = kDefaultWindowBlocks;
+  bool vector_paths = true;
 };
 extern LogState log_state;
+
+// A window of a regular log mapped into memory; it is unmapped when the
+// window moves and when its owner goes.
+struct LogWindow {
+  LogWindow() = default;
+  LogWindow(const LogWindow&) = delete;
+  LogWindow& operator=(const LogWindow&) = delete;
+  ~LogWindow();
+  void* address = nullptr;
+  std::size_t length = 0, index = 0;
+};
+
+// The log as the passes read it: a regular file mapped a window at a time,
+// anything else (a FIFO, a device) read whole into `held` first.
+struct LogInput {
+  std::uint64_t size = 0;
+  bool mapped = false;
+  ByteBuffer held;
+  LogWindow window;
+};
+
+// Per block of the log: how many cleaned characters of each side the rest
+// of that side may still take back with its Backspaces (an upper bound).
+struct BackspaceReach {
+  RunBuffer<std::uint64_t> local, remote;
+};
+
+// One side pass: the block's bytes of the side, and the cleaned characters
+// not yet handed on, from pending_start to the end of pending.
+struct SideBuffers {
+  ByteBuffer side_bytes, pending;
+  std::size_t pending_start = 0;
+};
+
+// The printout not yet written, and how far the current 80-byte piece of a
+// stream is filled.
+struct Printout {
+  ByteBuffer bytes;
+  std::size_t column = 0;
+};
+
+// Everything one run of PrintLog works in; PrintLog owns it, so nothing of
+// a run stays allocated or mapped after it, however it ends.
+struct PrintRun {
+  LogInput input;
+  BackspaceReach reach;
+  SideBuffers side;
+  Printout printout;
+};
 
 // log_printer_main.cpp
 // The program: open the log (or report it missing), make sure the output is
@@ -134,78 +150,77 @@ int LogMessagesFd();
 // with an empty line, "DOODLIX.LOG Does not Exist!" and exit code 0.
 void OpenLog();
 
-// log_buffers.cpp
-// Reserves the whole-side streams and the work buffer for a log of log_size
-// bytes; running out of memory throws std::bad_alloc.
-void AllocateLogBuffers(std::uint64_t log_size);
-// Releases the buffers in the order local, work, remote.
-void FreeLogBuffers();
-
 // log_input.cpp
-// Prepares the open log for the side passes: a regular file is mapped a
-// window at a time; anything else is read whole, and one that gives more than
-// LogHoldLimit bytes (a device that never ends) stops the program with a
-// message. A failed read leaves its code pending.
-void PrepareLogInput();
+// Prepares the open log for the side passes and takes LogTime: a regular
+// file is mapped a window at a time; anything else is read whole, and one
+// that gives more than LogHoldLimit bytes (a device that never ends) stops
+// the program with a message. A failed read leaves its code pending.
+void PrepareLogInput(LogInput& input);
 // The most bytes a log that is not a regular file may give: a quarter of the
 // memory the program may use.
 std::uint64_t LogHoldLimit();
-std::size_t LogBlockCount();
-// Block `index` of the log (BlockBytes, the last one what remains).
-std::span<const std::uint8_t> LogBlock(std::size_t index);
-// Unmaps the window and closes the log.
+std::size_t LogBlockCount(const LogInput& input);
+// Block `index` of the log (block_bytes, the last one what remains); it
+// stays valid until the next call.
+std::span<const std::uint8_t> LogBlock(LogInput& input, std::size_t index);
+// Closes the log.
 void ReleaseLogInput();
 
-// log_reader.cpp
-// Reads the open log to its end, splitting each byte by bit 7 into the local
-// (clear) and the remote (set) stream, takes LogTime and closes the log. A
-// failed read is not tested here: its code stays pending.
-void ReadLog(ByteFile& log);
-// Gathering writes up to this many bytes past the end of what it keeps.
-inline constexpr std::size_t kReadSlack = 16;
-// Appends bytes of the log to the streams of their sides.
-void SplitLogBytes(const std::uint8_t* bytes, std::size_t count);
+// side_gathering.cpp
+// Gathering and cleaning store up to this many bytes past the end of what
+// they keep.
+inline constexpr std::size_t kStoreSlack = 16;
 // Gathers the characters of one side (the remote side's without bit 7) into
 // `to`, in order, and returns their count; `to` needs room for count +
-// kReadSlack bytes.
+// kStoreSlack bytes.
 std::size_t GatherSide(const std::uint8_t* bytes, std::size_t count, bool remote, std::uint8_t* to);
-
-// backspace_reach.cpp
-// The quick pass before the side passes: LocalReach and RemoteReach.
-void MeasureBackspaceReach();
 
 // stream_cleaning.cpp
 // Cleans count raw characters onto the cleaned characters work[0, cleaned)
-// and returns the new count; a Backspace takes back what is there, never
-// below 0. work needs room for cleaned + 2 * count + kReadSlack bytes.
+// and returns the new count: Backspace (8) takes back the last cleaned
+// character, never below 0; carriage return (13) and Ctrl-P (16) become
+// CR LF. work needs room for cleaned + 2 * count + kStoreSlack bytes.
 std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
                       std::size_t cleaned);
-// Applies the editing characters of the log to one stream through WorkBuffer:
-// Backspace (8) removes the last cleaned character, carriage return (13) and
-// Ctrl-P (16) become CR LF. Replaces the stream and its length with the result.
-void CleanStream(StreamBuffer& stream, std::size_t& length);
+
+// backspace_reach.cpp
+// The quick pass before the side passes.
+void MeasureBackspaceReach(LogInput& input, BackspaceReach& reach);
+
+// printout_buffer.cpp
+// Makes room for the printout; the first call of a run.
+void StartPrintout(Printout& printout);
+// Appends to the printout; it is written whenever kPrintoutBytes are held.
+void AppendPrintout(Printout& printout, std::string_view bytes);
+// Cleaned characters of a stream, cut into pieces of 80 bytes, each piece
+// followed by its line ends.
+void AppendStreamCharacters(Printout& printout, const std::uint8_t* characters, std::size_t count);
+// Ends the stream's last piece, if one is under way.
+void EndStreamLines(Printout& printout);
+// Writes what the printout holds; a failure stops the program.
+void WritePrintout(Printout& printout);
 
 // side_pass.cpp
 // One pass over the log for one side: each block's characters of the side
 // are gathered and cleaned, and every cleaned character that no later
 // Backspace can reach is handed to the printout.
-void PrintSide(bool remote);
+void PrintSide(PrintRun& run, bool remote);
 
 // log_printout.cpp
-// Opens OutputFile (the first argument, or the printer), writes the local and
-// then the remote section and closes it; every statement is tested.
+// Prepares the log, opens OutputFile (the first argument, or the printer),
+// writes the local and then the remote section and closes it; every
+// statement is tested.
 void PrintLog();
+
+// log_output.cpp
 // The output's name: the first argument, or the printer.
 std::string OutputName();
-// Appends to the printout; it is written whenever kPrintoutBytes are held.
-void AppendPrintout(std::string_view bytes);
-// Cleaned characters of a stream, cut into pieces of 80 bytes, each piece
-// followed by its line ends.
-void AppendStreamCharacters(const std::uint8_t* characters, std::size_t count);
-// Ends the stream's last piece, if one is under way.
-void EndStreamLines();
-// Writes what the printout holds; a failure stops the program.
-void WritePrintout();
+// Opens OutputFile, after the checks that keep the log safe.
+void OpenOutput();
+// Writes to OutputFile; a failure stops the program.
+void WriteOutput(std::string_view text);
+// Closes OutputFile.
+void CloseOutput();
 
 // log_output_checks.cpp
 // Stops the program before anything is opened for writing when the output

@@ -1,5 +1,4 @@
-// CleanStream: applies the log's editing characters to one stream.
-#include <algorithm>
+// CleanInto: applies the log's editing characters to a side's characters.
 #include <bit>
 #include <cstring>
 
@@ -60,7 +59,7 @@ std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* 
                       std::size_t cleaned) {
   std::size_t i = 0, j = cleaned;
   for (;;) {
-    if (log_state.VectorPaths) {
+    if (log_state.vector_paths) {
       CopyPlainRun(raw, count, work, i, j);
     } else {
       CopyPlainRunBytewise(raw, count, work, i, j);
@@ -75,19 +74,4 @@ std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* 
       work[j++] = kLineFeed;
     }
   }
-}
-
-void CleanStream(StreamBuffer& stream, std::size_t& length) {
-  StreamBuffer& work = log_state.WorkBuffer;
-  const std::size_t count = std::min(length, stream.size());
-  // Every character gives at most two, so the work buffer has room for all;
-  // emptied first, growing it copies nothing.
-  work.clear();
-  work.resize(2 * count + kBlock);
-  work.resize(CleanInto(stream.data(), count, work.data(), 0));
-  // The cleaned characters become the stream; exchanging the buffers gives
-  // the same contents as copying them back, without a second copy of a long
-  // stream, and leaves the raw buffer to be reused by the next cleaning.
-  stream.swap(work);
-  length = stream.size();
 }

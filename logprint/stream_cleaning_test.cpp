@@ -1,17 +1,23 @@
-// CleanStream: Backspace, carriage return and Ctrl-P on one stream.
+// CleanInto: Backspace, carriage return and Ctrl-P on a side's characters,
+// on both paths, from the start and onto characters cleaned before.
 #include "log_test_support.h"
 
 namespace {
 
-std::string Clean(const std::string& raw) {
-  StreamBuffer stream(raw.begin(), raw.end());
-  std::size_t length = stream.size();
-  CleanStream(stream, length);
-  EXPECT_EQ(length, stream.size());
-  return StreamText(stream);
+// Cleans `raw` onto the characters `before`, with exactly the room the
+// contract asks for, so that a store past it shows under the address
+// sanitizer.
+std::string Cleaned(const std::string& raw, const std::string& before = "") {
+  std::vector<std::uint8_t> work(before.size() + 2 * raw.size() + kStoreSlack);
+  std::copy(before.begin(), before.end(), work.begin());
+  const std::size_t count = CleanInto(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size(),
+                                      work.data(), before.size());
+  return {work.begin(), work.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
-TEST(StreamCleaningTest, AppliesTheEditingCharacters) {
+class StreamCleaningTest : public LogTest {};
+
+TEST_F(StreamCleaningTest, AppliesTheEditingCharacters) {
   struct Case {
     const char* name;
     std::string raw, clean;
@@ -35,35 +41,45 @@ TEST(StreamCleaningTest, AppliesTheEditingCharacters) {
       {"stream ending in CR", Bytes({'o', 'k', 13}), Bytes({'o', 'k', 13, 10})},
       {"every byte a CR doubles the stream", Bytes({13, 13, 13}), Bytes({13, 10, 13, 10, 13, 10})},
   };
+  // Followed by twenty plain characters, a case is met by the sixteen-byte
+  // steps of the vector path as well as by its tail.
+  const std::string plain_tail(20, 't');
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Clean(c.raw), c.clean);
+    for (const bool vector_paths : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (vector_paths ? "" : ", plain path"));
+      log_state.vector_paths = vector_paths;
+      EXPECT_EQ(Cleaned(c.raw), c.clean);
+      EXPECT_EQ(Cleaned(c.raw + plain_tail), c.clean + plain_tail);
+    }
   }
 }
 
-TEST(StreamCleaningTest, ACleanedStreamMayGrowPastTheRawLength) {
-  // 30000 carriage returns give 60000 bytes: past 32767 and twice the raw length.
-  std::string raw(30000, '\r');
-  std::string clean = Clean(raw);
-  ASSERT_EQ(clean.size(), 60000u);
-  EXPECT_EQ(clean.substr(59996), Bytes({13, 10, 13, 10}));
+TEST_F(StreamCleaningTest, BackspacesTakeBackWhatWasCleanedBefore) {
+  // A side pass cleans block after block onto what it still holds.
+  struct Case {
+    const char* name;
+    std::string before, raw, clean;
+  };
+  const Case cases[] = {
+      {"one character back", "abc", Bytes({8, 'd'}), "abd"},
+      {"back to nothing and no further", "ab", Bytes({8, 8, 8, 'z'}), "z"},
+      {"a line end taken back across the edge", Bytes({'a', 13, 10}), Bytes({8, 8, 'b'}), "ab"},
+      {"nothing taken back", "held", "more\r", "heldmore\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool vector_paths : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (vector_paths ? "" : ", plain path"));
+      log_state.vector_paths = vector_paths;
+      EXPECT_EQ(Cleaned(c.raw, c.before), c.clean);
+    }
+  }
 }
 
-class RemoteCleaningTest : public LogTest {};
-
-TEST_F(RemoteCleaningTest, RemoteEditingBytesActOnTheRemoteStreamOnly) {
-  // Remote 136 is a Backspace and remote 141 a carriage return; the local
-  // characters between them are untouched.
-  MakeLog(Bytes({128 + 'A', 'x', 128 + 'B', 136, 'y', 141, 128 + 'C', 8}));
-  AssignFile(log_state.LogFile, "DOODLIX.LOG");
-  OpenByteFile(log_state.LogFile);
-  ASSERT_EQ(LastIoResult(), 0);
-  ReadLog(log_state.LogFile);
-  CleanStream(log_state.LocalStream, log_state.LocalLength);
-  CleanStream(log_state.RemoteStream, log_state.RemoteLength);
-  EXPECT_EQ(StreamText(log_state.LocalStream), "x");
-  EXPECT_EQ(StreamText(log_state.RemoteStream), Bytes({'A', 13, 10, 'C'}));
-  EXPECT_EQ(log_state.RemoteLength, 4u);
+TEST_F(StreamCleaningTest, ACleanedStreamMayGrowPastTheRawLength) {
+  // 30000 carriage returns give 60000 bytes: past 32767 and twice the raw length.
+  const std::string clean = Cleaned(std::string(30000, '\r'));
+  ASSERT_EQ(clean.size(), 60000u);
+  EXPECT_EQ(clean.substr(59996), Bytes({13, 10, 13, 10}));
 }
 
 }  // namespace

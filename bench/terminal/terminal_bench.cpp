@@ -62,15 +62,7 @@ void PrintReport(const char* term, const Measurements& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef CONSOLE_DEMO
-  const char* demo = argc > 1 ? argv[1] : CONSOLE_DEMO;
-#else
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s path/to/console_demo [TERM]\n", argv[0]);
-    return 2;
-  }
-  const char* demo = argv[1];
-#endif
+  const char* demo = argc > 1 ? argv[1] : CONSOLE_DEMO;  // else the one this build made
   const char* term = argc > 2 ? argv[2] : "xterm-256color";
   int master = -1;
   const double started = bench::NowMs();

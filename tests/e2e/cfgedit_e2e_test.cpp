@@ -6,13 +6,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cfgedit_e2e_support.h"
 #include "colour_map.h"
+#include "host_files.h"
 
 namespace {
 
@@ -162,8 +161,7 @@ TEST_F(CfgeditE2eTest, ScrollEditSaveAndQuit) {
   EXPECT_EQ(Contains(text, "<< Configure Editor Done >>, Now RUN \"Doodlix\"!"),
             "<< Configure Editor Done >>, Now RUN \"Doodlix\"!");
 
-  std::ifstream in(directory_ / "E2E.cfg", std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = ReadWholeFile(directory_ / "E2E.cfg");
   EXPECT_EQ(bytes,
             "DOODLIX\r\n1.0\r\nH\r\nAT&F&C1\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n\x01\r\n "
             "\r\n \r\n \r\n0\r\n");

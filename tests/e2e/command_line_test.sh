@@ -5,25 +5,18 @@
 #
 # Usage: command_line_test.sh CFGEDIT LOGPRINT
 set -u
+source "$(dirname "$0")/../support/test_preamble.sh"
 
 cfgedit=$(realpath "$1")
 logprint=$(realpath "$2")
-work=$(mktemp -d "${TMPDIR:-/tmp}/command_line.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # Runs a program in an empty directory with no terminal (so cfgedit would
 # say it needs one if it tried to start); leaves status, out, err, files.
 run() {
-  rm -rf "$work/dir" && mkdir "$work/dir"
-  (cd "$work/dir" && "$@" </dev/null >"$work/out" 2>"$work/err")
+  rm -rf "$SCRATCH/dir" && mkdir "$SCRATCH/dir"
+  (cd "$SCRATCH/dir" && "$@" </dev/null >"$SCRATCH/out" 2>"$SCRATCH/err")
   status=$?
-  files=$(cd "$work/dir" && ls -A)
+  files=$(cd "$SCRATCH/dir" && ls -A)
 }
 
 # name | program | arguments (one string, split at blanks) | status | first line of stdout (regex) | stderr
@@ -50,9 +43,9 @@ for entry in "${cases[@]}"; do
   # shellcheck disable=SC2086 # the arguments are words
   run "$program" $arguments
   [[ $status -eq $want_status ]] || fail "$name: exit status $status, not $want_status"
-  first=$(head -1 "$work/out")
+  first=$(head -1 "$SCRATCH/out")
   [[ $first =~ $want_first ]] || fail "$name: stdout begins '$first'"
-  [[ "$(cat "$work/err")" == "$want_err" ]] || fail "$name: stderr '$(cat "$work/err")'"
+  [[ "$(cat "$SCRATCH/err")" == "$want_err" ]] || fail "$name: stderr '$(cat "$SCRATCH/err")'"
   [[ -z $files ]] || fail "$name: created $files"
 done
 
@@ -60,43 +53,42 @@ done
 for program in "$cfgedit" "$logprint"; do
   run "$program" --help
   for line in '^ +--help ' '^ +--version ' '^ +-- ' "man $(basename "$program")"; do
-    grep -Eq -- "$line" "$work/out" || fail "$(basename "$program") --help: no line '$line'"
+    grep -Eq -- "$line" "$SCRATCH/out" || fail "$(basename "$program") --help: no line '$line'"
   done
 done
 run "$cfgedit" --help
-grep -q 'F5 save' "$work/out" || fail "cfgedit --help: the keys are not listed"
+grep -q 'F5 save' "$SCRATCH/out" || fail "cfgedit --help: the keys are not listed"
 
 # A usage or version text that cannot be written is a failure, said on
 # standard error, never status 0.
 for program in "$cfgedit" "$logprint"; do
   for option in --help --version; do
-    "$program" "$option" >/dev/full 2>"$work/err"
+    "$program" "$option" >/dev/full 2>"$SCRATCH/err"
     status=$?
     [[ $status -eq 1 ]] || fail "$(basename "$program") $option >/dev/full: exit status $status"
-    grep -q 'write error' "$work/err" || fail "$(basename "$program") $option >/dev/full: no message"
+    grep -q 'write error' "$SCRATCH/err" || fail "$(basename "$program") $option >/dev/full: no message"
   done
 done
 
 # "--" ends the options: the name after it is an output file; "-" alone is
 # standard output; "--" alone is no file at all.
-printf 'Hi\xd9\xef' >"$work/DOODLIX.LOG"
+printf 'Hi\xd9\xef' >"$SCRATCH/DOODLIX.LOG"
 in_log_dir() {
-  rm -rf "$work/dir" && mkdir "$work/dir" && cp "$work/DOODLIX.LOG" "$work/dir/"
-  (cd "$work/dir" && "$logprint" "$@" </dev/null >"$work/out" 2>"$work/err")
+  rm -rf "$SCRATCH/dir" && mkdir "$SCRATCH/dir" && cp "$SCRATCH/DOODLIX.LOG" "$SCRATCH/dir/"
+  (cd "$SCRATCH/dir" && "$logprint" "$@" </dev/null >"$SCRATCH/out" 2>"$SCRATCH/err")
   status=$?
 }
 in_log_dir -- -x
-[[ $status -eq 0 && -s "$work/dir/-x" ]] || fail "logprint -- -x: no printout in the file -x ($status)"
-grep -q 'L O C A L' "$work/dir/-x" || fail "logprint -- -x: the file -x holds no printout"
+[[ $status -eq 0 && -s "$SCRATCH/dir/-x" ]] || fail "logprint -- -x: no printout in the file -x ($status)"
+grep -q 'L O C A L' "$SCRATCH/dir/-x" || fail "logprint -- -x: the file -x holds no printout"
 in_log_dir -
-[[ $status -eq 0 ]] && grep -q 'L O C A L' "$work/out" || fail "logprint -: no printout on standard output"
-[[ "$(ls -A "$work/dir")" == "DOODLIX.LOG" ]] || fail "logprint -: created a file"
+[[ $status -eq 0 ]] && grep -q 'L O C A L' "$SCRATCH/out" || fail "logprint -: no printout on standard output"
+[[ "$(ls -A "$SCRATCH/dir")" == "DOODLIX.LOG" ]] || fail "logprint -: created a file"
 in_log_dir -- --help
-[[ $status -eq 0 && -s "$work/dir/--help" ]] || fail "logprint -- --help: no file --help"
+[[ $status -eq 0 && -s "$SCRATCH/dir/--help" ]] || fail "logprint -- --help: no file --help"
 
 # cfgedit with "--" goes on to start, and so needs a terminal like any start.
 run "$cfgedit" -- -x
-[[ $status -eq 1 ]] && grep -q 'terminal' "$work/err" || fail "cfgedit -- -x: $status $(cat "$work/err")"
+[[ $status -eq 1 ]] && grep -q 'terminal' "$SCRATCH/err" || fail "cfgedit -- -x: $status $(cat "$SCRATCH/err")"
 
-[[ $failures -eq 0 ]] && echo "PASS: command lines"
-exit $((failures > 0))
+echo "PASS: command lines"

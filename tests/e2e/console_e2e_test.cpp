@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "code_page.h"
 #include "colour_map.h"
+#include "host_files.h"
 #include "tmux_session.h"
 
 namespace {
@@ -363,8 +362,7 @@ std::string ScreenWithColours(TmuxSession& session) {
 // The state letter of /proc/<pid>/stat: 'T' stopped, 'S' sleeping.
 char ProcessState(int pid) {
   for (int tries = 0; tries < 100; ++tries) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string all = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t after_name = all.rfind(')');
     if (after_name != std::string::npos && after_name + 2 < all.size()) {
       if (all[after_name + 2] == 'T') return 'T';

@@ -9,8 +9,9 @@
 # Usage: logprint_streams_test.sh LOGPRINT GOLDEN_DIR
 set -u
 
+source "$(dirname "$0")/../support/test_preamble.sh"
 source "$(dirname "$0")/logprint_script_support.sh"
-start_logprint_script logprint_streams "$1" "$2"
+start_logprint_script "$1" "$2"
 
 # A log whose printout is far more than a pipe holds.
 large_log() {
@@ -63,7 +64,7 @@ cp DOODLIX.LOG original.log
 ln -s DOODLIX.LOG link.prn
 ln DOODLIX.LOG hard.prn
 mkdir sub
-for name in DOODLIX.LOG doodlix.log Doodlix.Log ./DOODLIX.LOG "$work/DOODLIX.LOG" sub/../DOODLIX.LOG \
+for name in DOODLIX.LOG doodlix.log Doodlix.Log ./DOODLIX.LOG "$SCRATCH/DOODLIX.LOG" sub/../DOODLIX.LOG \
   link.prn hard.prn; do
   run "'$logprint' '$name'"
   [[ $status -eq 5 ]] || fail "log as output '$name': exit status $status"
@@ -99,7 +100,7 @@ for entry in "${signal_cases[@]}"; do
   IFS='^' read -r name output printer signal want_status <<<"$entry"
   rm -f fifo.prn
   mkfifo fifo.prn
-  marker="$work/printer_ran.$signal"
+  marker="$SCRATCH/printer_ran.$signal"
   export LOGPRINT_PRINTER="trap '' INT; touch '$marker'; exec sleep 41"
   # The alarm: timeout passes the signal on, and kills a logprint that
   # cannot be stopped after 10 s.
@@ -145,4 +146,4 @@ run "ulimit -v 40000; '$logprint' out.prn"
 [[ $(grep -c $'^x\\{80\\}\r$' out.prn) -eq 1250000 ]] ||
   fail "a log of 100 MB under 40 MB of address space: the printout is not whole"
 
-finish "streams, the log kept, the terminal kept, stops and printers"
+echo "PASS: streams, the log kept, the terminal kept, stops and printers"

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "host_files.h"
 
 namespace {
 
@@ -34,20 +35,6 @@ std::string ShellQuote(std::string_view word) {
       quoted += c;
   }
   return quoted + "'";
-}
-
-// Everything a descriptor gives until its end.
-std::string ReadToEnd(int fd) {
-  std::string output;
-  char buffer[4096];
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  return output;
 }
 
 // Runs a program without a shell; its standard output and error, and its status.

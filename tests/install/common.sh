@@ -1,18 +1,6 @@
 # shellcheck shell=bash
-# Helpers shared by the install tests (sourced, not run).
-
-# Exit status that ctest reports as a skipped test.
-readonly SKIP=77
-
-skip() {
-  echo "SKIPPED: $*"
-  exit "$SKIP"
-}
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
+# Helpers shared by the install tests (sourced, not run, after the tests'
+# preamble, whose fail they use).
 
 # The files an installation under the prefix $1 holds, one a line, sorted.
 expected_files() {
@@ -24,12 +12,6 @@ expected_files() {
     "$prefix/share/doc/cfgedit/examples/sample.cfg" \
     "$prefix/share/man/man1/cfgedit.1.gz" \
     "$prefix/share/man/man1/logprint.1.gz" | LC_ALL=C sort
-}
-
-# Makes a fresh scratch folder $SCRATCH, removed when the script ends.
-make_scratch() {
-  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/cfgedit-install-test.XXXXXX")
-  trap 'rm -rf "$SCRATCH"' EXIT
 }
 
 # Passes when program $1 runs and answers --version with its name and a

@@ -4,10 +4,10 @@
 # the dependencies on the ncursesw runtime and the recommendation of CUPS's lp.
 # Usage: deb_contents.sh BUILD_DIR VERSION
 set -euo pipefail
+source "$(dirname "$0")/../support/test_preamble.sh"
 source "$(dirname "$0")/common.sh"
 build=$1 version=$2
 command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed (not a Debian system)"
-make_scratch
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$SCRATCH" >"$SCRATCH/cpack.log" 2>&1 ||
   { cat "$SCRATCH/cpack.log"; fail "cpack -G DEB failed"; }

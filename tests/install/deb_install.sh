@@ -5,6 +5,7 @@
 # so it runs only as root in CI (CI=true).
 # Usage: deb_install.sh BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/../support/test_preamble.sh"
 source "$(dirname "$0")/common.sh"
 build=$1
 [[ ${CI:-} == true ]] || skip "installs a package on this system: runs only in CI (CI=true)"
@@ -13,7 +14,6 @@ command -v dpkg >/dev/null || skip "dpkg is not installed (not a Debian system)"
 if dpkg-query -W -f '${Status}' cfgedit 2>/dev/null | grep -q installed; then
   skip "a cfgedit package is already installed; removing it is not this test's to do"
 fi
-make_scratch
 
 # What the system holds that the package touches: the package list and the
 # files the package installs.
@@ -34,7 +34,7 @@ deb=$(find "$SCRATCH" -maxdepth 1 -name 'cfgedit_*.deb')
 system_state >"$SCRATCH/before"
 dpkg -i "$deb" >"$SCRATCH/dpkg.log" 2>&1 || { cat "$SCRATCH/dpkg.log"; fail "dpkg -i failed"; }
 # Whatever fails from here on, the package does not stay behind.
-trap 'dpkg -r cfgedit >/dev/null 2>&1 || true; rm -rf "$SCRATCH"' EXIT
+cleanup() { dpkg -r cfgedit >/dev/null 2>&1 || true; }
 [[ $(dpkg-query -W -f '${Status}' cfgedit) == "install ok installed" ]] || fail "dpkg does not list cfgedit as installed"
 while read -r file; do
   [[ -f $file ]] || fail "the package did not install $file"
@@ -42,7 +42,7 @@ done < <(expected_files /usr)
 check_version /usr/bin/cfgedit
 check_version /usr/bin/logprint
 dpkg -r cfgedit >"$SCRATCH/dpkg.log" 2>&1 || { cat "$SCRATCH/dpkg.log"; fail "dpkg -r failed"; }
-trap 'rm -rf "$SCRATCH"' EXIT
+unset -f cleanup
 
 system_state >"$SCRATCH/after"
 diff -u "$SCRATCH/before" "$SCRATCH/after" || fail "installing and removing the package changed the system"

@@ -4,9 +4,9 @@
 # the sample log in a scratch folder, each side in its own section.
 # Usage: examples.sh EXAMPLES_DIR LOGPRINT
 set -euo pipefail
+source "$(dirname "$0")/../support/test_preamble.sh"
 source "$(dirname "$0")/common.sh"
 examples=$(realpath "$1") logprint=$(realpath "$2")
-make_scratch
 
 # The configuration: 17 lines of at most 20 characters, each ended by CR LF
 # and nothing after the last; the coded lines hold their codes.

@@ -4,10 +4,10 @@
 # manual pages are the sources compressed, and nothing points into the build.
 # Usage: install_staging.sh BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/../support/test_preamble.sh"
 source "$(dirname "$0")/common.sh"
 build=$1
 man_sources=$(dirname "$0")/../../man
-make_scratch
 
 check_prefix() {
   local prefix=$1 stage=$SCRATCH/stage${1//\//_}

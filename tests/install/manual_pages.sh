@@ -4,11 +4,11 @@
 # among them) and its footer names its program and the version being built.
 # Usage: manual_pages.sh MAN_DIR VERSION
 set -euo pipefail
+source "$(dirname "$0")/../support/test_preamble.sh"
 source "$(dirname "$0")/common.sh"
 man_dir=$1 version=$2
 command -v man >/dev/null || skip "man is not installed (apt-get install man-db groff)"
 command -v groff >/dev/null || skip "groff is not installed (apt-get install groff)"
-make_scratch
 
 sections=(NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES "SEE ALSO")
 cfgedit_keys=(F1 F2 F3 F4 F5 F6 F7 F10 Esc Up Down Alt+1 Alt+0 Ctrl-C)

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <exception>
 
+#include "host_files.h"
+
 namespace {
 
 // Exit codes of a child that never reached the body.
@@ -71,15 +73,6 @@ bool SignalAtEntry(pid_t child, const SignalAtSystemCall& at) {
   }
 }
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char block[4096];
-  ssize_t count;
-  while ((count = read(fd, block, sizeof block)) > 0)
-    text.append(block, static_cast<std::size_t>(count));
-  return text;
-}
-
 }  // namespace
 
 ChildUser Nobody(std::vector<gid_t> groups) {
@@ -105,7 +98,7 @@ ChildOutcome RunInChild(const ChildUser& user, const std::function<std::string()
     waitpid(child, &status, 0);
     if (WIFSTOPPED(status)) outcome.signal_sent = SignalAtEntry(child, *signal_at);
   }
-  outcome.report = ReadAll(report[0]);
+  outcome.report = ReadToEnd(report[0]);
   close(report[0]);
   int status = 0;
   waitpid(child, &status, 0);

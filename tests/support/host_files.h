@@ -10,7 +10,9 @@
 
 std::string ReadWholeFile(const std::filesystem::path& path);
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
-// Everything a descriptor gives until its end (a pipe: until every writer closed it).
+// Everything a descriptor gives until its end (a pipe: until every writer
+// closed it), reading on after a signal interrupts a read; a read error ends
+// it with what came before.
 std::string ReadToEnd(int fd);
 
 // Opening a pipe waits for the other side: should a test ever do so by

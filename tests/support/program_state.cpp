@@ -21,7 +21,7 @@ void ResetProgramState() {
   console = ConsoleState{};
   BreakRequested = 0;
   BreakEchoed = 0;
-  ResetTerminalRestore();
+  terminal_restore = TerminalRestoreState{};
 }
 
 void StartHeadlessConsole(HeadlessDisplay& display) {

@@ -1,6 +1,7 @@
-// A test-only program: paints a known screen (all 256 glyphs, all colour
-// pairs, a frame of each style, a pop-up over them), echoes the codes of the
-// keys it reads, and ends in the ways a real program can.
+// A program for the tests and the benchmark, never installed: paints a known
+// screen (all 256 glyphs, all colour pairs, a frame of each style, a pop-up
+// over them), echoes the codes of the keys it reads, and ends in the ways a
+// real program can.
 //
 // Keys: q quits, e stops with run-time error 101, h and s hide and show the
 // cursor, l changes one line, r repaints the whole screen, b beeps, k

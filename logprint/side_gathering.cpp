@@ -1,4 +1,4 @@
-// ReadLog and GatherSide: the log's bytes taken apart by side.
+// GatherSide: the log's bytes taken apart by side.
 #include <bit>
 
 #include "logprint.h"
@@ -85,40 +85,14 @@ bool HasBlockwiseGather() {
 }
 #endif
 
-// Appends the side's bytes to the end of its stream.
-void AppendSide(const std::uint8_t* bytes, std::size_t count, bool remote, StreamBuffer& stream,
-                std::size_t& length) {
-  stream.resize(length + count + kReadSlack);
-  length += GatherSide(bytes, count, remote, stream.data() + length);
-  stream.resize(length);
-}
-
 }  // namespace
 
 std::size_t GatherSide(const std::uint8_t* bytes, std::size_t count, bool remote,
                        std::uint8_t* to) {
 #ifdef LOGPRINT_X86_GATHER
-  if (log_state.VectorPaths && HasBlockwiseGather()) {
+  if (log_state.vector_paths && HasBlockwiseGather()) {
     return GatherBlockwise(bytes, count, remote, to);
   }
 #endif
   return GatherBytewise(bytes, count, remote, to);
-}
-
-void SplitLogBytes(const std::uint8_t* bytes, std::size_t count) {
-  AppendSide(bytes, count, false, log_state.LocalStream, log_state.LocalLength);
-  AppendSide(bytes, count, true, log_state.RemoteStream, log_state.RemoteLength);
-}
-
-void ReadLog(ByteFile& log) {
-  log_state.LocalStream.clear();
-  log_state.RemoteStream.clear();
-  log_state.LocalLength = 0;
-  log_state.RemoteLength = 0;
-  while (!AtEndOfFile(log)) {
-    std::span<const std::uint8_t> block = ReadByteBlock(log);
-    SplitLogBytes(block.data(), block.size());
-  }
-  log_state.LogTime = FileTimeStamp(log);
-  CloseFile(log);
 }
