@@ -41,8 +41,8 @@ int CodeForMissingFile(const std::string& path) {
 
 // A device file or a pipe cannot be renamed over; it is written as it stands.
 Target TargetOfReachedFile(int fd) {
-  struct stat info {};
   if (fd < 0) return Target::kFile;
+  struct stat info {};
   return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? Target::kFile : Target::kAsItStands;
 }
 
