@@ -112,6 +112,7 @@ void EditSetting();
 
 // config_file.cpp
 void WriteConfigLines(TextFile& file);
+void WriteConfigLines(FileReplacement& replacement);
 void ReadConfigLines(TextFile& file);
 // The editor's own files never come from or go to a device: true for a DOS
 // device name and for a host file that is no regular file (a pipe, whose

@@ -38,22 +38,15 @@ std::string_view ValueForLine(const Code (&codes)[N], std::string_view line) {
   return codes[N - 1].value;
 }
 
-void WriteFileLine(TextFile& file, std::string_view text) {
+// The same lines go to a text file or to a file being replaced.
+template <class File>
+void WriteFileLine(File& file, std::string_view text) {
   WriteToFile(file, text);
   EndFileLine(file);
 }
 
-// False when the read failed; its code stays pending.
-bool ReadConfigLine(TextFile& file, BoundedString<20>& line) {
-  ReadTextLine(file, line);
-  return dos.PendingIoResult == 0;
-}
-
-}  // namespace
-
-// Failures stay pending for the caller, which writes, commits and only then
-// looks at the result (the save command).
-void WriteConfigLines(TextFile& file) {
+template <class File>
+void WriteLines(File& file) {
   WriteFileLine(file, kProductLine);
   WriteFileLine(file, kFormatLine);
   WriteFileLine(file,
@@ -63,6 +56,20 @@ void WriteConfigLines(TextFile& file) {
   }
   WriteFileLine(file, LineForValue(kSoundCodes, editor.SettingValues[kSoundSetting].view()));
 }
+
+// False when the read failed; its code stays pending.
+bool ReadConfigLine(TextFile& file, BoundedString<20>& line) {
+  ReadTextLine(file, line);
+  return PeekIoResult() == 0;
+}
+
+}  // namespace
+
+// Failures stay pending for the caller, which writes, commits and only then
+// looks at the result (the save command).
+void WriteConfigLines(TextFile& file) { WriteLines(file); }
+
+void WriteConfigLines(FileReplacement& replacement) { WriteLines(replacement); }
 
 // A read that fails ends the reading at once with its code left pending, so
 // that a disk read error never stops the editor with the edits unsaved: the
@@ -86,7 +93,7 @@ void ReadConfigLines(TextFile& file) {
 }
 
 bool DenotesDevice(std::string_view name) {
-  if (DeviceFromName(name) != DeviceKind::kNone) return true;
+  if (!DeviceNamed(name).host_file) return true;
   int code = 0;
   const std::string path = HostPath(name, &code);
   struct stat info {};

@@ -17,7 +17,7 @@ class EditorMainTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    dos.Arguments.clear();
+    dos.arguments.clear();
   }
   // Runs the whole program on the script, which it must use up exactly.
   void Run(std::string_view keys) {
@@ -141,7 +141,7 @@ TEST_F(EditorMainTest, SavedNamesAreListedInFull) {
     WriteWholeFile(c.argument + ".cfg", kOldFile);
     display = HeadlessDisplay{};
     SetUp();  // a fresh editor on a fresh display, the files kept
-    dos.Arguments = {c.argument};
+    dos.arguments = {c.argument};
     // F5, Enter on the offered name, Y to replace the file, Esc to quit.
     Run("\0?\ry\x1b"s);
     EXPECT_EQ(display.plain_output, "Updated Files:\r\n" + c.listed + "\r\n" + kClosingLine);
@@ -184,7 +184,7 @@ TEST_F(EditorMainTest, StartUpState) {
 // first drawn; a second one is ignored.
 TEST_F(EditorMainTest, FirstArgumentIsLoadedAtStart) {
   WriteWholeFile(scratch.path() / "TEST.cfg", kOldFile);
-  dos.Arguments = {"TEST.CFG", "OTHER"};
+  dos.arguments = {"TEST.CFG", "OTHER"};
   EXPECT_THROW(EditorMain(), ScriptExhausted);
   EXPECT_EQ(Row(14, 42, 66), std::string(20, ' ') + "Alone");
   EXPECT_EQ(editor.ConfigFileName.view(), "TEST.cfg");

@@ -44,7 +44,7 @@ class LoadCommandTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    dos.Arguments.clear();
+    dos.arguments.clear();
     TakeScreen();
     StartEditorScreen();
     fs::copy_file(fs::path(CFGEDIT_TESTDATA) / "commands" / "TEST.cfg", "TEST.cfg");
@@ -61,7 +61,7 @@ class LoadCommandTest : public EditorTest {
   void Restart() {
     display = HeadlessDisplay{};
     EditorTest::SetUp();
-    dos.Arguments.clear();
+    dos.arguments.clear();
     TakeScreen();
     StartEditorScreen();
   }
@@ -75,7 +75,7 @@ class LoadCommandTest : public EditorTest {
     ResetSettings();
     BuildLines();
     PaintMainScreen();
-    dos.Arguments = arguments;
+    dos.arguments = arguments;
     editor.AutoLoadPending = true;
     if (error_expected) display.Key('x');
     LoadConfig();
@@ -346,7 +346,7 @@ TEST_F(LoadCommandTest, StartUpFailureStandsOverTheMainScreen) {
   BuildLines();
   PaintMainScreen();
   const ScreenImage main_screen = console.ScreenBuffer;
-  dos.Arguments = {"MISSING"};
+  dos.arguments = {"MISSING"};
   editor.AutoLoadPending = true;
   EXPECT_THROW(LoadConfig(), ScriptExhausted);
   EXPECT_EQ(Row(9, 25, 55), "File not found." + std::string(16, ' '));

@@ -56,26 +56,22 @@ void AskBeforeReplacing() {
 }
 
 // Writes the whole file and gives it to the file the name reaches; gives 0 or
-// the DOS code of the first step that failed. A program stop that unwinds
-// through the writing leaves nothing behind.
+// the DOS code of the first step that failed. What is not committed, after a
+// failure or when a program stop unwinds through the writing, the guard
+// abandons: nothing is left behind.
 int WriteReplacement() {
   if (DenotesDevice(editor.ConfigFileName.view())) return kDeviceRefused;
-  TextFile file;
-  AssignFile(file, editor.ConfigFileName.view());
-  const ReplacementGuard guard(file);
-  OpenReplacement(file);
+  FileReplacement replacement;
+  const ReplacementGuard guard(replacement);
+  OpenReplacement(replacement, editor.ConfigFileName.view());
   int code = LastIoResult();
   if (code == 0) {
-    WriteConfigLines(file);
+    WriteConfigLines(replacement);
     code = LastIoResult();
   }
   if (code == 0) {
-    CommitReplacement(file);
+    CommitReplacement(replacement);
     code = LastIoResult();
-  }
-  if (code != 0) {
-    AbandonReplacement(file);
-    LastIoResult();
   }
   return code;
 }

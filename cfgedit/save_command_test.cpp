@@ -323,7 +323,7 @@ class SaveFailureTest : public SaveCommandTest {
     EXPECT_EQ(editor.UpdatedCount, 0);
     EXPECT_EQ(editor.LastKey, kKeyEsc);
     EXPECT_EQ(popups.PopupLevel, 0);
-    EXPECT_EQ(dos.PendingIoResult, 0) << "nothing is left to stop the program later";
+    EXPECT_EQ(PeekIoResult(), 0) << "nothing is left to stop the program later";
   }
   // The question is asked, for the name exists; the writing is refused.
   void ExpectRefusedSave() {

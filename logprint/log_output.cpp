@@ -1,12 +1,11 @@
 // The output of the printout: its name, opening it, writing to it and
-// closing it, with the printer command watched while it runs.
-#include <langinfo.h>
+// closing it.
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "locale_charset.h"
 #include "logprint.h"
 #include "plain_display.h"
 #include "program_stop.h"
@@ -17,7 +16,7 @@ namespace {
 // first reaps the spooler and says on standard error which command failed
 // and how.
 void StopOnOutputError() {
-  if (dos.PendingIoResult != 0 && log_state.OutputFile.device == DeviceKind::kPrinter) {
+  if (PeekIoResult() != 0 && log_state.OutputFile.device->runs_command) {
     CloseOutput();
   }
   StopOnIoError();
@@ -25,19 +24,14 @@ void StopOnOutputError() {
 
 }  // namespace
 
-// Once the printer command is reaped its number may be another's: the
-// signal handlers must no longer end it.
-void CloseOutput() {
-  CloseFile(log_state.OutputFile);
-  WatchPrinter(0);
-}
+void CloseOutput() { CloseFile(log_state.OutputFile); }
 
 void WriteOutput(std::string_view text) {
   if (WriteFileBlock(log_state.OutputFile, text)) return;
   // A reader of a pipe or FIFO that has gone (`logprint - | head -1`) ends
   // the program quietly, as the host's tools end; a printer that stopped
   // reading is a failure of the printer command.
-  if (errno == EPIPE && log_state.OutputFile.device != DeviceKind::kPrinter) {
+  if (errno == EPIPE && !log_state.OutputFile.device->runs_command) {
     StopProgram(kClosedPipeStatus);
   }
   StopOnOutputError();
@@ -53,10 +47,8 @@ void OpenOutput() {
   AssignFile(out, name);
   OpenForWriting(out);
   StopOnIoError();
-  WatchPrinter(out.spooler_pid);
-  log_state.glyphs_for_controls = out.device == DeviceKind::kConsole && isatty(out.fd) != 0;
-  const char* codeset = nl_langinfo(CODESET);
-  log_state.terminal_utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  log_state.glyphs_for_controls = out.device->standard_output && isatty(out.fd) != 0;
+  log_state.terminal_utf8 = LocaleIsUtf8();
 }
 
 std::string OutputName() {

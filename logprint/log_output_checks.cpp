@@ -27,7 +27,7 @@ bool IsControl(std::uint8_t byte) { return byte < 32 || byte == 127; }
 }  // namespace
 
 void RefuseLogAsOutput(const std::string& output_name) {
-  if (DeviceFromName(output_name) != DeviceKind::kNone) return;
+  if (!DeviceNamed(output_name).host_file) return;
   struct stat log {
   }, output{};
   // The same file by any name: another case, a link of either kind, a path.

@@ -8,7 +8,6 @@
 #include "console.h"
 #include "io_error.h"
 #include "logprint.h"
-#include "plain_display.h"
 #include "program_stop.h"
 
 namespace {
@@ -21,16 +20,6 @@ void ReportLogMissing() {
   StopProgram(0);
 }
 
-// When the printout goes to standard output, the console's messages go to
-// standard error, so that the printout stands alone.
-void ChooseMessageStream() {
-  if (DeviceFromName(OutputName()) != DeviceKind::kConsole) return;
-  log_signals.MessageFd = STDERR_FILENO;
-  if (auto* plain = dynamic_cast<PlainDisplay*>(console.display)) {
-    plain->MoveMessagesTo(STDERR_FILENO);
-  }
-}
-
 }  // namespace
 
 void OpenLog() {
@@ -41,9 +30,13 @@ void OpenLog() {
   if (io_errors.IoErrorFlag) ReportLogMissing();
 }
 
+// When the printout goes to standard output, the console's messages go to
+// standard error, so that the printout stands alone.
+int LogMessagesFd() {
+  return DeviceNamed(OutputName()).standard_output ? STDERR_FILENO : STDOUT_FILENO;
+}
+
 void LogPrinterMain() {
-  InstallLogSignals();
-  ChooseMessageStream();
   OpenLog();
   try {
     PrintLog();

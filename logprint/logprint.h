@@ -2,11 +2,7 @@
 // remote side, cleans both and prints them as two sections.
 #pragma once
 
-#include <signal.h>
-#include <sys/types.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -142,22 +138,14 @@ struct PrintRun {
   Printout printout;
 };
 
-// What the signal handlers of logprint read (log_signals.cpp).
-struct LogSignalState {
-  // The printer command's process, the leader of its own process group.
-  volatile std::sig_atomic_t PrinterProcess = 0;
-  // Where the break is reported: the console messages' stream.
-  volatile std::sig_atomic_t MessageFd = 1;
-  // The handler every program has, which logprint's own calls first.
-  struct sigaction CommonInterrupt {};
-};
-extern LogSignalState log_signals;
-
 // log_printer_main.cpp
 // The program: open the log (or report it missing), make sure the output is
 // not the log itself, print both sides as they stream from the log, report
 // completion.
 void LogPrinterMain();
+// Where the console's messages go: standard error when the printout goes to
+// standard output, so that the printout stands alone; standard output else.
+int LogMessagesFd();
 // Opens the log without the automatic test; a failed open ends the program
 // with an empty line, "DOODLIX.LOG Does not Exist!" and exit code 0.
 void OpenLog();
@@ -231,7 +219,7 @@ std::string OutputName();
 void OpenOutput();
 // Writes to OutputFile; a failure stops the program.
 void WriteOutput(std::string_view text);
-// Closes OutputFile; the printer command is no longer watched.
+// Closes OutputFile.
 void CloseOutput();
 
 // log_output_checks.cpp
@@ -241,11 +229,3 @@ void RefuseLogAsOutput(const std::string& output_name);
 // The printout as shown on a terminal: control characters that would drive
 // it become their code-page glyphs.
 std::string TerminalSafeText(std::string_view printout, bool utf8);
-
-// log_signals.cpp
-// Ctrl-C, SIGTERM and SIGHUP end logprint at once, even while a write or an
-// open waits: a printer command still running is ended and reaped, the break
-// is reported, and what was written stays written.
-void InstallLogSignals();
-// The printer command the signals must end (its process group), or 0.
-void WatchPrinter(pid_t process);

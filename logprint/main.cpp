@@ -30,5 +30,14 @@ int main(int argc, char** argv) {
   ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (parsed.action != ParsedCommandLine::Action::kRun) return AnswerCommandLine(parsed, kTexts);
   ArgumentVector arguments(parsed.words);
-  return RunPlainProgram(arguments.argc(), arguments.argv(), {.name = "logprint"}, LogPrinterMain);
+  // Ctrl-C ends logprint at once, even while a write or an open waits (a FIFO
+  // without a reader, a printer command that does not read); a closed pipe
+  // is a failed write that ends it quietly.
+  const ProgramOptions options{
+      .name = "logprint",
+      .break_ends_at_once = true,
+      .ignore_pipe_signal = true,
+      .messages_fd = LogMessagesFd,
+  };
+  return RunPlainProgram(arguments.argc(), arguments.argv(), options, LogPrinterMain);
 }

@@ -7,18 +7,12 @@
 #include <ctime>
 
 #include "program_stop.h"
-
-namespace {
-
-// The run-time error of a write the host refused (the DOS code).
-constexpr int kDiskWriteError = 101;
-
-}  // namespace
+#include "result_codes.h"
 
 void PlainDisplay::WritePlain(std::string_view bytes) {
   if (plain_.Write(bytes) && plain_.WriteConverted()) return;
   if (errno == EPIPE) StopProgram(kClosedPipeStatus);
-  StopWithRuntimeError(kDiskWriteError);
+  StopWithRuntimeError(dos_code::kDiskWriteError);
 }
 
 KeyStroke PlainDisplay::ReadKey() {

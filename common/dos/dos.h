@@ -7,8 +7,6 @@
 // not exist as spelled is looked up case-insensitively in its directory.
 #pragma once
 
-#include <sys/types.h>
-
 #include <climits>
 #include <csignal>
 #include <cstddef>
@@ -19,31 +17,30 @@
 #include <vector>
 
 #include "bounded_string.h"
+#include "result_codes.h"
 
 // The longest path the host takes (its path limit counts a closing zero).
 inline constexpr std::size_t kHostPathMaximum = PATH_MAX - 1;
 
-// DOS result codes the services give.
-namespace dos_code {
-inline constexpr int kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4, kAccessDenied = 5,
-                     kInvalidHandle = 6, kInvalidDrive = 15, kNoMoreFiles = 18,
-                     kDiskReadError = 100, kDiskWriteError = 101, kFileNotAssigned = 102,
-                     kFileNotOpen = 103, kNotOpenForInput = 104, kNotOpenForOutput = 105,
-                     kOutOfMemory = 203;
-}  // namespace dos_code
-
+// What the DOS services hold for the whole run. The pending code is read and
+// cleared only through the routines of io_result.cpp.
 struct DosState {
   int PendingIoResult = 0;
   // SIGPIPE is ignored for the whole run (IgnorePipeSignal), so writes to a
   // pipe need no guard of their own.
-  bool PipeSignalIgnored = false;
+  bool pipe_signal_ignored = false;
   // The words the program was given, each whole (empty words left out).
-  std::vector<std::string> Arguments;
+  std::vector<std::string> arguments;
 };
 extern DosState dos;
 
 // io_result.cpp
+// Takes the pending code (0 = none) and clears it.
 int LastIoResult();
+// The pending code, left pending.
+int PeekIoResult();
+// Drops the pending code, as when a later failure explains it better.
+void ClearIoResult();
 // Records a failure unless a code is already pending.
 void SetIoResult(int code);
 // The automatic test after a statement: a pending code stops the program with
@@ -52,7 +49,8 @@ void StopOnIoError();
 
 // pipe_writes.cpp
 // Ignores SIGPIPE from now on: a pipe whose reader has gone makes a write
-// fail with EPIPE. Programs that write large outputs call it once at start.
+// fail with EPIPE. The program's entry calls it once at start, for a
+// program that writes large outputs.
 void IgnorePipeSignal();
 
 // dos_codes.cpp
@@ -61,6 +59,43 @@ int DosCodeFromErrno(int error_number);
 // The DOS code for a failed operation on host_path: "no such file" becomes
 // kPathNotFound when a directory of the path is missing.
 int DosCodeForPath(int error_number, const std::string& host_path);
+
+// What a text file stands for, each kind one table of operations: a file of
+// the host (file_device.cpp), standard input and output for "CON" and "-"
+// (console_device.cpp), the character device "NUL" that discards
+// (null_device.cpp), and the printer command for "LPT1".."LPT3" and "PRN"
+// (printer_device.cpp). The record's routines (text_file.cpp) check the
+// mode and leave the codes of a wrong use; the operations do the rest.
+struct TextFile;
+struct TextDevice {
+  // Opens the device for the file: true with file.fd set (-1 where the
+  // device needs none), or false with the code left pending.
+  bool (*open_for_reading)(TextFile& file);
+  bool (*open_for_writing)(TextFile& file);
+  // One write statement: `blanks` blanks, then the item.
+  void (*write_statement)(TextFile& file, std::size_t blanks, std::string_view item);
+  // Bytes that reach the host at once, after what is buffered; false when
+  // the host refused, with errno telling why.
+  bool (*write_block)(TextFile& file, std::string_view bytes);
+  // Hands over what is buffered and gives the handle back; a failure leaves
+  // its code.
+  void (*close)(TextFile& file);
+  // What callers may ask of a device. A host file is one the name reaches
+  // on the host's file system: it may be erased or replaced, and compared
+  // with other files.
+  bool host_file;
+  // Writes go to the program's standard output.
+  bool standard_output;
+  // The output's reader is a command this program started: its going away
+  // is that command's failure, which the close reports with its cause.
+  bool runs_command;
+};
+extern const TextDevice kFileDevice, kConsoleDevice, kNullDevice, kPrinterDevice;
+
+// device_names.cpp
+// The device a name denotes ("CON", "-", "NUL", "LPT1".."LPT3", "PRN", any
+// case, a colon after it allowed); kFileDevice for every other name.
+const TextDevice& DeviceNamed(std::string_view name);
 
 // host_names.cpp
 // The host path for a DOS-style name: separators mapped, "C:" stripped, and
@@ -71,9 +106,6 @@ std::string HostPath(std::string_view name, int* code = nullptr);
 // without waiting for a writer when it is a named pipe. Returns the
 // descriptor, or -1 with the DOS code left pending (a directory gives 5).
 int OpenFileForReading(std::string_view name);
-// The device a name denotes ("CON", "-", "NUL", "LPT1".."LPT3", "PRN", any case).
-enum class DeviceKind { kNone, kConsole, kNull, kPrinter };
-DeviceKind DeviceFromName(std::string_view name);
 // DOS wildcard match ("*", "?", "*.*" matches every name), case-insensitive.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
@@ -89,23 +121,16 @@ struct TextFile {
   // The name as assigned, whole: a host path may be longer than the DOS
   // record holds, and the file is always opened by this one, never by a
   // cut name that could denote another file.
-  std::string FullName;
+  std::string full_name;
+  // What the name denotes, fixed when it is assigned.
+  const TextDevice* device = &kFileDevice;
   enum class Mode { kClosed, kInput, kOutput } mode = Mode::kClosed;
-  DeviceKind device = DeviceKind::kNone;
   int fd = -1;
   bool assigned = false;
   // Input: bytes read ahead. Output: bytes not yet handed to the host.
   std::string buffer;
   std::size_t buffer_pos = 0;
   bool at_physical_end = false;
-  // The printer: the spooler's process and the command it runs.
-  pid_t spooler_pid = -1;
-  std::string spooler_command;
-  // A replacement in progress (OpenReplacement): the new contents wait in
-  // buffer until CommitReplacement; fd holds the file the name reached, or is
-  // -1 for a new file to be made as host_path.
-  bool replacing = false;
-  std::string host_path;
 };
 void AssignFile(TextFile& file, std::string_view name);
 void OpenForReading(TextFile& file);
@@ -142,34 +167,51 @@ void EraseFile(TextFile& file);
 // replace). A file the user may not read, a link (dangling too) and a name
 // in a directory the user may not search count.
 bool NameIsPresent(std::string_view name);
-// A safe replacement of the file named by file.Name. OpenReplacement opens
-// the name as the kernel allows (its link protection applies; a refusal
-// leaves 5, as does a dangling link, which is never followed to create a
-// file); the new contents wait in memory. CommitReplacement gives them to
-// the file that open reached: by a temporary file beside it, synced and
-// renamed over it, where that keeps the owner, group, mode and extended
-// attributes (ACLs, security labels); otherwise (several hard links, a
-// sticky or unwritable directory, an owner the user cannot give) written in
-// place with the old bytes kept until the new ones are flushed.
-// AbandonReplacement drops the contents. Every failure leaves a code pending
-// and the old file byte for byte as it was.
-void OpenReplacement(TextFile& file);
-void CommitReplacement(TextFile& file);
-void AbandonReplacement(TextFile& file);
+// A file being replaced, a record of its own beside the text file. The new
+// contents wait in buffer until the commit; nothing touches the file before.
+struct FileReplacement {
+  enum class Target {
+    kNone,        // not open
+    kFile,        // a regular file the name reached, or a new one (fd -1)
+    kAsItStands,  // a device file or a pipe, which cannot be renamed over
+    kDosDevice,   // a DOS device name, which gets the contents at the commit
+  } target = Target::kNone;
+  std::string name;       // as given, whole
+  std::string host_path;  // where a new file is made (also for one removed meanwhile)
+  int fd = -1;            // the file the name reached
+  std::string buffer;
+};
+// OpenReplacement opens the name as the kernel allows (its link protection
+// applies; a refusal leaves 5, as does a dangling link, which is never
+// followed to create a file); a replacement still open is abandoned first,
+// never committed. The writes append to the record as they would to a text
+// file. CommitReplacement gives the contents to the file that open reached:
+// by a temporary file beside it, synced and renamed over it, where that
+// keeps the owner, group, mode and extended attributes (ACLs, security
+// labels); otherwise (several hard links, a sticky or unwritable directory,
+// an owner the user cannot give) written in place with the old bytes kept
+// until the new ones are flushed. AbandonReplacement drops the contents and
+// leaves no code. Every failure leaves one code and the old file byte for
+// byte as it was; the record is closed after a commit, whatever its outcome.
+void OpenReplacement(FileReplacement& replacement, std::string_view name);
+void WriteToFile(FileReplacement& replacement, std::string_view text, int width = 0);
+void WriteToFile(FileReplacement& replacement, char c, int width = 0);
+void WriteToFile(FileReplacement& replacement, long number, int width = 0);
+void EndFileLine(FileReplacement& replacement);
+void CommitReplacement(FileReplacement& replacement);
+void AbandonReplacement(FileReplacement& replacement);
 
 // Abandons a replacement still open when the guard ends, as when a program
 // stop unwinds through the code that writes it.
 class ReplacementGuard {
  public:
-  explicit ReplacementGuard(TextFile& file) : file_(file) {}
-  ~ReplacementGuard() {
-    if (file_.mode != TextFile::Mode::kClosed) AbandonReplacement(file_);
-  }
+  explicit ReplacementGuard(FileReplacement& replacement) : replacement_(replacement) {}
+  ~ReplacementGuard() { AbandonReplacement(replacement_); }
   ReplacementGuard(const ReplacementGuard&) = delete;
   ReplacementGuard& operator=(const ReplacementGuard&) = delete;
 
  private:
-  TextFile& file_;
+  FileReplacement& replacement_;
 };
 
 // replacement_undo.cpp

@@ -1,9 +1,14 @@
-// The fixture of the DOS service tests, and a limit on open files.
+// The fixture of the DOS service tests, a limit on open files and the
+// printer's command held for a test.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "dos.h"
 #include "host_files.h"
@@ -35,4 +40,27 @@ class NoMoreFileHandles {
 
  private:
   rlimit saved_{};
+};
+
+// Sets LOGPRINT_PRINTER for the length of a test (or removes it) and puts
+// back what it was.
+class PrinterCommandSetting {
+ public:
+  explicit PrinterCommandSetting(const std::optional<std::string>& command) {
+    if (const char* old = std::getenv("LOGPRINT_PRINTER")) old_ = old;
+    Set(command);
+  }
+  ~PrinterCommandSetting() { Set(old_); }
+  PrinterCommandSetting(const PrinterCommandSetting&) = delete;
+  PrinterCommandSetting& operator=(const PrinterCommandSetting&) = delete;
+
+ private:
+  static void Set(const std::optional<std::string>& command) {
+    if (command) {
+      setenv("LOGPRINT_PRINTER", command->c_str(), 1);
+    } else {
+      unsetenv("LOGPRINT_PRINTER");
+    }
+  }
+  std::optional<std::string> old_;
 };

@@ -1,4 +1,5 @@
-// DOS-style names on the Linux file system: separators, the drive, letter case and devices.
+// DOS-style names on the Linux file system: separators, the drive, letter
+// case and wildcards.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,21 +13,9 @@
 #include <vector>
 
 #include "dos.h"
+#include "name_text.h"
 
 namespace {
-
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
-// DOS names are zero-terminated: nothing after a zero character belongs to the name.
-std::string_view UpToZero(std::string_view name) { return name.substr(0, name.find('\0')); }
 
 bool Exists(const std::string& path) {
   struct stat info {};
@@ -80,20 +69,6 @@ std::string ResolveCase(const std::string& path) {
   return resolved;
 }
 
-struct DeviceName {
-  std::string_view name;
-  DeviceKind kind;
-};
-constexpr std::array<DeviceName, 7> kDeviceNames{{
-    {"CON", DeviceKind::kConsole},
-    {"-", DeviceKind::kConsole},
-    {"NUL", DeviceKind::kNull},
-    {"LPT1", DeviceKind::kPrinter},
-    {"LPT2", DeviceKind::kPrinter},
-    {"LPT3", DeviceKind::kPrinter},
-    {"PRN", DeviceKind::kPrinter},
-}};
-
 // Glob matching without case: "*" any run, "?" one character.
 bool MatchesFrom(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0;
@@ -130,15 +105,6 @@ std::string HostPath(std::string_view name, int* code) {
     path.erase(0, 2);
   }
   return ResolveCase(path);
-}
-
-DeviceKind DeviceFromName(std::string_view name) {
-  name = UpToZero(name);
-  if (name.size() > 1 && name.back() == ':') name.remove_suffix(1);
-  for (const DeviceName& device : kDeviceNames) {
-    if (SameIgnoringCase(device.name, name)) return device.kind;
-  }
-  return DeviceKind::kNone;
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {

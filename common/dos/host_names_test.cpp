@@ -1,4 +1,4 @@
-// DOS names on the host: separators, drives, letter case, devices and wildcards.
+// DOS names on the host: separators, drives, letter case and wildcards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,33 +7,6 @@
 #include "dos_test_support.h"
 
 namespace {
-
-TEST(DeviceNameTest, KnowsTheDevicesInAnyCase) {
-  struct Case {
-    std::string_view name;
-    DeviceKind kind;
-  };
-  const Case cases[] = {
-      {"CON", DeviceKind::kConsole},
-      {"con", DeviceKind::kConsole},
-      {"-", DeviceKind::kConsole},
-      {"NUL", DeviceKind::kNull},
-      {"nul:", DeviceKind::kNull},
-      {"LPT1", DeviceKind::kPrinter},
-      {"lpt2", DeviceKind::kPrinter},
-      {"Lpt3:", DeviceKind::kPrinter},
-      {"PRN", DeviceKind::kPrinter},
-      {"LPT4", DeviceKind::kNone},
-      {"CON.TXT", DeviceKind::kNone},
-      {"CONX", DeviceKind::kNone},
-      {"", DeviceKind::kNone},
-      {":", DeviceKind::kNone},
-      {"--", DeviceKind::kNone},
-      {"dir/NUL", DeviceKind::kNone},
-      {std::string_view("NUL\0x", 5), DeviceKind::kNull},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DeviceFromName(c.name), c.kind) << c.name;
-}
 
 TEST(MatchesPatternTest, DosWildcardsWithoutCase) {
   struct Case {

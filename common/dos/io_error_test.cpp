@@ -34,17 +34,17 @@ TEST_F(IoErrorTest, DescribesEachCode) {
       {32767, "I/O Error 32767"},
   };
   for (auto [code, message] : cases) {
-    dos.PendingIoResult = code;
+    SetIoResult(code);
     ReportIoError();
     EXPECT_TRUE(io_errors.IoErrorFlag) << code;
     EXPECT_EQ(io_errors.IoResultCode, code);
     EXPECT_EQ(io_errors.IoErrorMessage, message) << code;
-    EXPECT_EQ(dos.PendingIoResult, 0) << "the pending code is taken";
+    EXPECT_EQ(PeekIoResult(), 0) << "the pending code is taken";
   }
 }
 
 TEST_F(IoErrorTest, SuccessAfterAFailureIsNoneAgain) {
-  dos.PendingIoResult = 152;
+  SetIoResult(152);
   ReportIoError();
   EXPECT_EQ(io_errors.IoErrorMessage, "I/O Error 152");
   EXPECT_EQ(io_errors.IoErrorNumberText, "152");

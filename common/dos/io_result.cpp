@@ -10,6 +10,10 @@ int LastIoResult() {
   return code;
 }
 
+int PeekIoResult() { return dos.PendingIoResult; }
+
+void ClearIoResult() { dos.PendingIoResult = 0; }
+
 void SetIoResult(int code) {
   if (dos.PendingIoResult == 0) dos.PendingIoResult = code;
 }

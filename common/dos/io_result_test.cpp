@@ -20,6 +20,17 @@ TEST(IoResultTest, FirstFailureStaysPendingUntilTaken) {
   EXPECT_EQ(LastIoResult(), 0);
 }
 
+TEST(IoResultTest, PeekingLeavesTheCodeAndClearingDropsIt) {
+  dos = DosState{};
+  SetIoResult(101);
+  EXPECT_EQ(PeekIoResult(), 101);
+  EXPECT_EQ(PeekIoResult(), 101) << "peeking does not take the code";
+  ClearIoResult();
+  EXPECT_EQ(PeekIoResult(), 0);
+  SetIoResult(2);
+  EXPECT_EQ(LastIoResult(), 2) << "after a clear the next failure is recorded";
+}
+
 TEST(IoResultTest, StopOnIoErrorStopsWithThePendingCode) {
   dos = DosState{};
   EXPECT_NO_THROW(StopOnIoError());
@@ -32,7 +43,7 @@ TEST(IoResultTest, StopOnIoErrorStopsWithThePendingCode) {
     EXPECT_EQ(stop.message, "Runtime error 101: Disk write error.");
     EXPECT_TRUE(stop.to_stderr);
   }
-  EXPECT_EQ(dos.PendingIoResult, 0) << "the code is taken before the stop";
+  EXPECT_EQ(PeekIoResult(), 0) << "the code is taken before the stop";
 }
 
 TEST(IoResultTest, HostFailuresBecomeDosCodes) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "dos.h"
 #include "host_io.h"
 #include "text_file_internal.h"
 
@@ -46,11 +47,11 @@ void IgnorePipeSignal() {
   action.sa_handler = SIG_IGN;
   sigemptyset(&action.sa_mask);
   sigaction(SIGPIPE, &action, nullptr);
-  dos.PipeSignalIgnored = true;
+  dos.pipe_signal_ignored = true;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
-  if (dos.PipeSignalIgnored) return WriteEveryByte(fd, bytes);
+  if (dos.pipe_signal_ignored) return WriteEveryByte(fd, bytes);
   PipeSignalHeldBack held;
   const bool written = WriteEveryByte(fd, bytes);
   if (!written && errno == EPIPE) held.TakeBackOwnSignal();

@@ -6,40 +6,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dos_test_support.h"
 
 namespace {
 
-// Sets LOGPRINT_PRINTER for one test (or removes it) and puts it back after.
-class PrinterEnvironment {
- public:
-  explicit PrinterEnvironment(std::optional<std::string> command) {
-    if (const char* old = getenv("LOGPRINT_PRINTER")) old_ = old;
-    if (command) {
-      setenv("LOGPRINT_PRINTER", command->c_str(), 1);
-    } else {
-      unsetenv("LOGPRINT_PRINTER");
-    }
-  }
-  ~PrinterEnvironment() {
-    if (old_) {
-      setenv("LOGPRINT_PRINTER", old_->c_str(), 1);
-    } else {
-      unsetenv("LOGPRINT_PRINTER");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 class PrinterDeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override { dos.PendingIoResult = 0; }
+  void SetUp() override { ResetProgramState(); }
 
   // Prints text on the device under the command; the codes after the open
   // and after the close, and what the command said on standard error.
@@ -48,7 +29,7 @@ class PrinterDeviceTest : public ::testing::Test {
     std::string errors;
   };
   PrintResult Print(const std::string& device, const std::string& command, std::string_view text) {
-    PrinterEnvironment environment(command);
+    PrinterCommandSetting environment(command);
     TextFile file;
     AssignFile(file, device);
     testing::internal::CaptureStderr();
@@ -76,7 +57,7 @@ TEST_F(PrinterDeviceTest, TheCommandIsTheEnvironmentsOrTheSpoolers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    PrinterEnvironment environment(c.environment);
+    PrinterCommandSetting environment(c.environment);
     EXPECT_EQ(PrinterCommand(), c.command);
   }
 }
@@ -121,14 +102,14 @@ TEST_F(PrinterDeviceTest, AFailingCommandIsReportedAtTheClose) {
 
 TEST_F(PrinterDeviceTest, AMissingCommandIsReportedAsMissingAlsoWhenTheWriteMeetsAClosedPipe) {
   // The shell has certainly ended before the printout is handed over.
-  PrinterEnvironment environment("no_such_printer_command_here");
+  PrinterCommandSetting environment("no_such_printer_command_here");
   TextFile file;
   AssignFile(file, "LPT1");
   testing::internal::CaptureStderr();
   OpenForWriting(file);
   ASSERT_EQ(LastIoResult(), 0);
   siginfo_t ended{};
-  waitid(P_PID, static_cast<id_t>(file.spooler_pid), &ended, WEXITED | WNOWAIT);
+  waitid(P_PID, static_cast<id_t>(PrinterProcess(file)), &ended, WEXITED | WNOWAIT);
   WriteToFile(file, std::string(100000, 'p'));
   CloseFile(file);
   std::string errors = testing::internal::GetCapturedStderr();
@@ -152,6 +133,76 @@ TEST_F(PrinterDeviceTest, TheCommandsOwnOutputGoesToStandardError) {
   EXPECT_EQ(result.close_code, 0);
   EXPECT_EQ(output, "");
   EXPECT_EQ(result.errors, "request queued\n");
+}
+
+// Whether a process is still there to be signalled (a zombie counts).
+bool Exists(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+
+TEST_F(PrinterDeviceTest, EachPrintoutIsAJobUntilItsCommandIsReaped) {
+  const PrinterCommandSetting printer("cat > /dev/null");
+  TextFile file;
+  AssignFile(file, "LPT1");
+  OpenForWriting(file);
+  ASSERT_EQ(LastIoResult(), 0);
+  const pid_t process = PrinterProcess(file);
+  ASSERT_GT(process, 0);
+  EXPECT_EQ(printer_jobs.jobs[0].process, process);
+  EXPECT_EQ(printer_jobs.jobs[0].fd, file.fd);
+  CloseFile(file);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(printer_jobs.jobs[0].process, 0) << "a reaped command is no longer watched";
+  EXPECT_EQ(printer_jobs.jobs[0].fd, -1);
+  EXPECT_FALSE(Exists(process));
+}
+
+TEST_F(PrinterDeviceTest, OnePrintoutMoreThanTheJobsHoldIsRefused) {
+  const PrinterCommandSetting printer("cat > /dev/null");
+  std::vector<TextFile> files(kPrinterJobs + 1);
+  for (int i = 0; i < kPrinterJobs; ++i) {
+    AssignFile(files[i], "PRN");
+    OpenForWriting(files[i]);
+    ASSERT_EQ(LastIoResult(), 0) << i;
+  }
+  AssignFile(files[kPrinterJobs], "LPT2");
+  testing::internal::CaptureStderr();
+  OpenForWriting(files[kPrinterJobs]);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LastIoResult(), dos_code::kTooManyOpenFiles);
+  EXPECT_EQ(files[kPrinterJobs].mode, TextFile::Mode::kClosed);
+  EXPECT_NE(errors.find("printer command \"cat > /dev/null\" could not be started"),
+            std::string::npos)
+      << errors;
+  CloseFile(files[0]);
+  OpenForWriting(files[kPrinterJobs]);
+  EXPECT_EQ(LastIoResult(), 0) << "a closed printout frees its job";
+  for (int i = 1; i <= kPrinterJobs; ++i) CloseFile(files[i]);
+  EXPECT_EQ(LastIoResult(), 0);
+}
+
+// A command that ignores SIGTERM gets SIGKILL after the grace time; each is
+// reaped and leaves the record.
+TEST_F(PrinterDeviceTest, TheEndingPathEndsAndReapsEveryCommand) {
+  const char* commands[] = {"exec sleep 30", "trap '' TERM; exec sleep 31"};
+  TextFile files[2];
+  pid_t processes[2];
+  for (int i = 0; i < 2; ++i) {
+    const PrinterCommandSetting printer(commands[i]);
+    AssignFile(files[i], "LPT1");
+    OpenForWriting(files[i]);
+    ASSERT_EQ(LastIoResult(), 0) << commands[i];
+    processes[i] = PrinterProcess(files[i]);
+  }
+  // Once a shell has become sleep, its trap is set.
+  for (const pid_t process : processes) {
+    const std::string comm = "/proc/" + std::to_string(process) + "/comm";
+    for (int wait = 0; wait < 500 && ReadWholeFile(comm) != "sleep\n"; ++wait) usleep(10 * 1000);
+  }
+  EndPrintersOnSignal();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(Exists(processes[i])) << commands[i];
+    EXPECT_EQ(printer_jobs.jobs[i].process, 0) << commands[i];
+  }
+  for (TextFile& file : files) close(file.fd);
 }
 
 }  // namespace

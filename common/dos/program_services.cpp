@@ -11,15 +11,15 @@
 #include "dos.h"
 
 void SetArguments(int argc, const char* const* argv) {
-  dos.Arguments.clear();
+  dos.arguments.clear();
   for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] != '\0') dos.Arguments.emplace_back(argv[i]);
+    if (argv[i][0] != '\0') dos.arguments.emplace_back(argv[i]);
   }
 }
 
-int ArgumentCount() { return static_cast<int>(dos.Arguments.size()); }
+int ArgumentCount() { return static_cast<int>(dos.arguments.size()); }
 
 std::string Argument(int n) {
   if (n < 1 || n > ArgumentCount()) return {};
-  return dos.Arguments[static_cast<std::size_t>(n - 1)];
+  return dos.arguments[static_cast<std::size_t>(n - 1)];
 }

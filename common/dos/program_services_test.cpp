@@ -55,7 +55,7 @@ TEST(ArgumentsTest, EachWordIsOneArgumentKeptWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetArguments(static_cast<int>(c.argv.size()), c.argv.data());
-    EXPECT_EQ(dos.Arguments, c.words);
+    EXPECT_EQ(dos.arguments, c.words);
     EXPECT_EQ(ArgumentCount(), static_cast<int>(c.words.size()));
     for (std::size_t i = 0; i < c.words.size(); ++i) {
       EXPECT_EQ(Argument(static_cast<int>(i + 1)), c.words[i]);

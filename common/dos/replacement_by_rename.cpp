@@ -15,6 +15,7 @@
 #include "dos.h"
 #include "host_io.h"
 #include "replacement_internal.h"
+#include "signals_held_back.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // What the parts of a file replacement share and nothing else sees.
 #pragma once
 
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -38,20 +37,3 @@ void DisarmUndo();
 // Writes the bytes over the file from its start and cuts it after them,
 // then flushes it; async-signal-safe. False when any step failed.
 bool OverwriteFile(int fd, const char* bytes, std::size_t size);
-
-// Every signal that can be held back waits for the guard's end, so that a
-// temporary file is never left between its creation and its record.
-class SignalsHeldBack {
- public:
-  SignalsHeldBack() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &old_mask_);
-  }
-  ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &old_mask_, nullptr); }
-  SignalsHeldBack(const SignalsHeldBack&) = delete;
-  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
-
- private:
-  sigset_t old_mask_{};
-};

@@ -1,26 +1,43 @@
-// Text files and devices: reading DOS lines and byte-exact buffered writing.
-#include <fcntl.h>
-#include <sys/stat.h>
+// Text files: the DOS file record, reading DOS lines, and the write
+// statements handed to the device the name denotes.
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "ascii.h"
 #include "dos.h"
-#include "printer_device.h"
 #include "text_file_internal.h"
 
 namespace {
 
-// One read or write request: big enough that a file costs few system calls.
-constexpr std::size_t kBufferSize = 64 * 1024;
+// One read request: big enough that a file costs few system calls.
+constexpr std::size_t kReadSize = 64 * 1024;
 using ascii::kCarriageReturn, ascii::kLineFeed;
 // The DOS end-of-file mark: it ends the text and is never passed over.
 constexpr int kEndOfText = ascii::kCtrlZ;
 // The physical end of the data (or a failed read), which acts like kEndOfText.
 constexpr int kNoMoreData = -1;
+
+void MarkClosed(TextFile& file) {
+  file.mode = TextFile::Mode::kClosed;
+  file.fd = -1;
+  std::string().swap(file.buffer);
+  file.buffer_pos = 0;
+  file.at_physical_end = false;
+}
+
+// Opening an open file closes it first, as DOS did.
+void CloseIfOpen(TextFile& file) {
+  if (file.mode != TextFile::Mode::kClosed) CloseFile(file);
+}
+
+// Opens the file's device the way mode asks.
+void OpenAs(TextFile& file, TextFile::Mode mode, bool (*open)(TextFile&)) {
+  if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
+  CloseIfOpen(file);
+  if (open(file)) file.mode = mode;
+}
 
 // Checks that the file is open the way the operation needs; leaves the code otherwise.
 bool IsOpenFor(const TextFile& file, TextFile::Mode mode, int wrong_mode_code) {
@@ -36,31 +53,10 @@ bool IsOpenFor(const TextFile& file, TextFile::Mode mode, int wrong_mode_code) {
   return code == 0;
 }
 
-void FlushOutput(TextFile& file) {
-  if (!WriteBuffer(file)) SetIoResult(dos_code::kDiskWriteError);
-}
-
 // One write statement: blanks up to the width, then the item.
 void WriteItem(TextFile& file, std::string_view item, int width) {
   if (!IsOpenFor(file, TextFile::Mode::kOutput, dos_code::kNotOpenForOutput)) return;
-  std::size_t blanks = width > 0 && static_cast<std::size_t>(width) > item.size()
-                           ? static_cast<std::size_t>(width) - item.size()
-                           : 0;
-  switch (file.device) {
-    case DeviceKind::kNull:
-      return;
-    case DeviceKind::kConsole: {
-      std::string statement(blanks, ' ');
-      statement += item;
-      if (!WriteAll(file.fd, statement)) SetIoResult(dos_code::kDiskWriteError);
-      return;
-    }
-    default:
-      file.buffer.append(blanks, ' ');
-      file.buffer += item;
-      // A replacement keeps everything until it is committed.
-      if (file.buffer.size() >= kBufferSize && !file.replacing) FlushOutput(file);
-  }
+  file.device->write_statement(file, BlanksBefore(item, width), item);
 }
 
 bool FillBuffer(TextFile& file) {
@@ -68,10 +64,10 @@ bool FillBuffer(TextFile& file) {
     file.at_physical_end = true;
     return false;
   }
-  file.buffer.resize(kBufferSize);
+  file.buffer.resize(kReadSize);
   ssize_t count;
   do {
-    count = read(file.fd, file.buffer.data(), kBufferSize);
+    count = read(file.fd, file.buffer.data(), kReadSize);
   } while (count < 0 && errno == EINTR);
   if (count < 0) SetIoResult(dos_code::kDiskReadError);
   file.buffer.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
@@ -99,73 +95,23 @@ void SkipRestOfLine(TextFile& file) {
   }
 }
 
-void OpenDevice(TextFile& file, DeviceKind device, TextFile::Mode mode) {
-  if (device == DeviceKind::kPrinter) {
-    if (mode == TextFile::Mode::kInput) {
-      SetIoResult(dos_code::kAccessDenied);
-      return;
-    }
-    file.fd = -1;
-    OpenPrinter(file);
-    if (file.fd >= 0) MarkOpen(file, mode, device, file.fd);
-    return;
-  }
-  if (device == DeviceKind::kNull) {
-    MarkOpen(file, mode, device, -1);
-    file.at_physical_end = true;
-    return;
-  }
-  // The console writes straight to standard output; flushing what the C
-  // library holds first keeps the order of everything the program wrote.
-  std::fflush(stdout);
-  MarkOpen(file, mode, device, mode == TextFile::Mode::kInput ? STDIN_FILENO : STDOUT_FILENO);
-}
-
-// Gives the host handle back; false when the host reported a failure.
-bool ReleaseHandle(TextFile& file) {
-  switch (file.device) {
-    case DeviceKind::kPrinter:
-      ClosePrinter(file);
-      return true;
-    case DeviceKind::kConsole:
-    case DeviceKind::kNull:
-      return true;
-    default:
-      return close(file.fd) == 0;
-  }
-}
-
 }  // namespace
 
 void AssignFile(TextFile& file, std::string_view name) {
   CloseIfOpen(file);
   file = TextFile{};
   file.Name = name;
-  file.FullName = name;
+  file.full_name = name;
+  file.device = &DeviceNamed(name);
   file.assigned = true;
 }
 
 void OpenForReading(TextFile& file) {
-  if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
-  CloseIfOpen(file);
-  if (DeviceKind device = DeviceFromName(file.FullName); device != DeviceKind::kNone) {
-    return OpenDevice(file, device, TextFile::Mode::kInput);
-  }
-  const int fd = OpenFileForReading(file.FullName);
-  if (fd >= 0) MarkOpen(file, TextFile::Mode::kInput, DeviceKind::kNone, fd);
+  OpenAs(file, TextFile::Mode::kInput, file.device->open_for_reading);
 }
 
 void OpenForWriting(TextFile& file) {
-  if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
-  CloseIfOpen(file);
-  if (DeviceKind device = DeviceFromName(file.FullName); device != DeviceKind::kNone) {
-    return OpenDevice(file, device, TextFile::Mode::kOutput);
-  }
-  std::string path;
-  if (!FileHostPath(file, path)) return;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return SetIoResult(DosCodeForPath(errno, path));
-  MarkOpen(file, TextFile::Mode::kOutput, DeviceKind::kNone, fd);
+  OpenAs(file, TextFile::Mode::kOutput, file.device->open_for_writing);
 }
 
 std::string ReadTextLineRaw(TextFile& file, std::size_t capacity) {
@@ -201,8 +147,7 @@ void EndFileLine(TextFile& file) { WriteItem(file, "\r\n", 0); }
 
 bool WriteFileBlock(TextFile& file, std::string_view bytes) {
   if (!IsOpenFor(file, TextFile::Mode::kOutput, dos_code::kNotOpenForOutput)) return false;
-  if (file.device == DeviceKind::kNull) return true;
-  if (WriteBuffer(file) && WriteAll(file.fd, bytes)) return true;
+  if (file.device->write_block(file, bytes)) return true;
   const int error = errno;
   SetIoResult(dos_code::kDiskWriteError);
   errno = error;
@@ -212,60 +157,16 @@ bool WriteFileBlock(TextFile& file, std::string_view bytes) {
 void CloseFile(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
   if (file.mode == TextFile::Mode::kClosed) return SetIoResult(dos_code::kFileNotOpen);
-  if (file.replacing) return CommitReplacement(file);
-  bool output = file.mode == TextFile::Mode::kOutput;
-  if (output) FlushOutput(file);
-  if (!ReleaseHandle(file)) {
-    SetIoResult(output ? dos_code::kDiskWriteError : DosCodeFromErrno(errno));
-  }
+  file.device->close(file);
   MarkClosed(file);
 }
 
 void EraseFile(TextFile& file) {
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
-  if (DeviceFromName(file.FullName) != DeviceKind::kNone) {
-    return SetIoResult(dos_code::kAccessDenied);
-  }
+  if (!file.device->host_file) return SetIoResult(dos_code::kAccessDenied);
   CloseIfOpen(file);
-  std::string path;
-  if (!FileHostPath(file, path)) return;
-  if (unlink(path.c_str()) != 0) SetIoResult(DosCodeForPath(errno, path));
-}
-
-void MarkClosed(TextFile& file) {
-  file.mode = TextFile::Mode::kClosed;
-  file.device = DeviceKind::kNone;
-  file.fd = -1;
-  std::string().swap(file.buffer);
-  file.buffer_pos = 0;
-  file.at_physical_end = false;
-  file.replacing = false;
-  file.host_path.clear();
-}
-
-void MarkOpen(TextFile& file, TextFile::Mode mode, DeviceKind device, int fd) {
-  MarkClosed(file);
-  file.mode = mode;
-  file.device = device;
-  file.fd = fd;
-}
-
-// Opening an open file closes it first, as DOS did.
-void CloseIfOpen(TextFile& file) {
-  if (file.mode != TextFile::Mode::kClosed) CloseFile(file);
-}
-
-// The host path for the file's name; false (code left) when it has none.
-bool FileHostPath(const TextFile& file, std::string& path) {
   int code = 0;
-  path = HostPath(file.FullName, &code);
-  SetIoResult(code);
-  return code == 0;
-}
-
-// Hands the buffered output to the host; false when that failed (the bytes are dropped).
-bool WriteBuffer(TextFile& file) {
-  bool written = file.buffer.empty() || WriteAll(file.fd, file.buffer);
-  file.buffer.clear();
-  return written;
+  const std::string path = HostPath(file.full_name, &code);
+  if (code != 0) return SetIoResult(code);
+  if (unlink(path.c_str()) != 0) SetIoResult(DosCodeForPath(errno, path));
 }

@@ -1,7 +1,8 @@
-// What the text-file services' files share and nothing else sees.
+// What the text-file services' files share and nothing else sees: the
+// buffered output the devices build on, and whole writes to a pipe.
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 #include "dos.h"
@@ -11,12 +12,20 @@
 // instead of killing the program with SIGPIPE.
 bool WriteAll(int fd, std::string_view bytes);
 
-// text_file.cpp
-void MarkClosed(TextFile& file);
-void MarkOpen(TextFile& file, TextFile::Mode mode, DeviceKind device, int fd);
-// Opening an open file closes it first, as DOS did.
-void CloseIfOpen(TextFile& file);
-// The host path for the file's name; false (code left) when it has none.
-bool FileHostPath(const TextFile& file, std::string& path);
-// Hands the buffered output to the host; false when that failed (the bytes are dropped).
-bool WriteBuffer(TextFile& file);
+// buffered_output.cpp
+// Appends one write statement to the file's buffer, which goes to the host
+// whenever it holds a request's worth; a failure leaves kDiskWriteError.
+void BufferStatement(TextFile& file, std::size_t blanks, std::string_view item);
+// Hands the buffer to the host; a failure leaves kDiskWriteError (the bytes
+// are dropped).
+void FlushOutput(TextFile& file);
+// The buffer, then the bytes, to the host at once; false when the host
+// refused (errno tells why, and the bytes are dropped).
+bool WriteAfterBuffer(TextFile& file, std::string_view bytes);
+
+// The blanks a write statement puts before its item: a width larger than
+// the item is filled up, width 0 writes none.
+inline std::size_t BlanksBefore(std::string_view item, int width) {
+  const auto wanted = static_cast<std::size_t>(width > 0 ? width : 0);
+  return wanted > item.size() ? wanted - item.size() : 0;
+}

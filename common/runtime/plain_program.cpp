@@ -1,12 +1,11 @@
 // The entry of a program that never takes the screen.
 #include <fcntl.h>
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "console.h"
+#include "locale_charset.h"
 #include "plain_display.h"
 #include "program.h"
 
@@ -32,11 +31,10 @@ int RunPlainProgram(int argc, char** argv, const ProgramOptions& options, void (
   HoldClosedStandardStreams();
   StartProgram(argc, argv);
   PlainDisplaySettings settings;
-  const char* codeset = nl_langinfo(CODESET);
-  settings.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  settings.utf8 = LocaleIsUtf8();
   settings.input_fd = STDIN_FILENO;
-  settings.output_fd = STDOUT_FILENO;
+  settings.output_fd = options.messages_fd != nullptr ? options.messages_fd() : STDOUT_FILENO;
   settings.break_requested = &BreakRequested;
   PlainDisplay display(settings);
-  return RunProgramOn(display, options, body, TerminalSignalHooks{});
+  return RunProgramOn(display, options, body, TerminalSignalHooks{}, settings.output_fd);
 }

@@ -3,10 +3,24 @@
 // as possible) the screen is given back before anything is reported.
 #pragma once
 
+#include <unistd.h>
+
 #include "display.h"
 
+// What a program asks of its entry.
 struct ProgramOptions {
   const char* name = "";
+  // A break (SIGINT) ends the run at once, even while a write or an open
+  // waits, instead of at the next console operation: "^C" (or only the line
+  // end, when the terminal has echoed it) on the messages' stream, status 255.
+  bool break_ends_at_once = false;
+  // SIGPIPE is ignored for the whole run: a write to a pipe whose reader
+  // has gone fails with EPIPE, for the program to handle.
+  bool ignore_pipe_signal = false;
+  // The descriptor the console's messages go to, asked once the arguments
+  // are recorded; null: standard output. Only a program without a screen
+  // has messages of this kind.
+  int (*messages_fd)() = nullptr;
 };
 
 // What the signal handlers do with the terminal, each async-signal-safe and
@@ -24,15 +38,21 @@ void StartProgram(int argc, char** argv);
 // Installs the signal handlers, starts the console on the display, runs body
 // and gives the screen back before it reports how the body ended; returns the
 // exit code for main. The hooks give the terminal back and take it again
-// from the signal handlers.
+// from the signal handlers; a break that ends the run at once is reported on
+// messages_fd.
 int RunProgramOn(Display& display, const ProgramOptions& options, void (*body)(),
-                 const TerminalSignalHooks& hooks);
+                 const TerminalSignalHooks& hooks, int messages_fd = STDOUT_FILENO);
 
 // program_signals.cpp
-// Every signal whose default action ends the program gives the terminal back
-// first and ends with 128 + the signal (crashes by the signal itself, for
-// the core dump); SIGTSTP gives it back and stops, SIGCONT takes it again.
-void InstallSignalHandlers(const TerminalSignalHooks& hooks);
+// The only place the programs' signal handlers are installed. Every signal
+// whose default action ends the program takes one ending path first (a
+// replacement under way undone, every printer command ended and reaped,
+// the terminal given back) and ends with 128 + the signal (crashes by the
+// signal itself, for the core dump); SIGTSTP gives the terminal back and
+// stops, SIGCONT takes it again; SIGINT is the console's Ctrl-Break, or ends
+// the run at once where the options ask for it.
+void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOptions& options = {},
+                           int messages_fd = STDOUT_FILENO);
 
 // plain_program.cpp
 // The whole run of a program that never takes the screen (logprint): console

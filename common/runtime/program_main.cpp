@@ -10,12 +10,13 @@
 #include "dos.h"
 #include "program.h"
 #include "program_stop.h"
+#include "result_codes.h"
 
 namespace {
 
 ProgramStop OutOfMemoryStop() {
   try {
-    StopWithRuntimeError(203);
+    StopWithRuntimeError(dos_code::kOutOfMemory);
   } catch (const ProgramStop& stop) {
     return stop;
   }
@@ -58,8 +59,8 @@ void StartProgram(int argc, char** argv) {
 }
 
 int RunProgramOn(Display& display, const ProgramOptions& options, void (*body)(),
-                 const TerminalSignalHooks& hooks) {
-  InstallSignalHandlers(hooks);
+                 const TerminalSignalHooks& hooks, int messages_fd) {
+  InstallSignalHandlers(hooks, options, messages_fd);
   const int exit_code = RunBody(display, options, body);
   console.display = nullptr;
   return exit_code;

@@ -1,8 +1,9 @@
 // Tests of the program entry: exit codes and reports on each way out. Each
-// case runs in a child process, since RunProgram installs signal handlers.
+// case runs in a child process, since the entry installs signal handlers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +12,13 @@
 #include <new>
 #include <string>
 
+#include "child_process.h"
 #include "console.h"
 #include "dos.h"
 #include "host_files.h"
 #include "program.h"
 #include "program_stop.h"
+#include "scratch_directory.h"
 #include "terminal_program.h"
 
 namespace {
@@ -25,10 +28,11 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs RunProgram with body in a child whose standard input is /dev/null and
-// whose output and error go to pipes.
+// Runs the plain or the terminal entry with body in a child whose standard
+// input is /dev/null and whose output and error go to pipes.
 Outcome RunInChild(void (*body)(), bool needs_terminal,
-                   std::vector<std::string> arguments = {"prog"}) {
+                   std::vector<std::string> arguments = {"prog"},
+                   const ProgramOptions& options = {.name = "prog"}) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   const pid_t pid = fork();
@@ -42,7 +46,6 @@ Outcome RunInChild(void (*body)(), bool needs_terminal,
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(arguments.size());
-    const ProgramOptions options{"prog"};
     const int code = needs_terminal ? RunTerminalProgram(argc, argv.data(), options, body)
                                     : RunPlainProgram(argc, argv.data(), options, body);
     std::fflush(nullptr);
@@ -66,6 +69,15 @@ struct Case {
   void (*body)();
   bool needs_terminal;
   Outcome expected;
+  ProgramOptions options{.name = "prog"};
+};
+
+// What a program without a screen that prints to standard output asks for.
+constexpr ProgramOptions kPrinterLike{
+    .name = "prog",
+    .break_ends_at_once = true,
+    .ignore_pipe_signal = true,
+    .messages_fd = [] { return STDERR_FILENO; },
 };
 
 const Case kCases[] = {
@@ -100,11 +112,39 @@ const Case kCases[] = {
      [] { WriteText("never"); },
      true,
      {1, "", "prog: needs a terminal on standard input and output\n"}},
+    {"the console's messages on the stream the program names",
+     [] { WriteLine("Log File Completed!"); },
+     false,
+     {0, "", "Log File Completed!\n"},
+     kPrinterLike},
+    {"a break that ends at once, reported on the messages' stream",
+     [] {
+       std::raise(SIGINT);
+       std::fputs("never", stdout);
+     },
+     false,
+     {255, "", "^C\n"},
+     kPrinterLike},
+    {"SIGPIPE ignored: the program goes on",
+     [] {
+       std::raise(SIGPIPE);
+       WriteLine("went on");
+     },
+     false,
+     {0, "", "went on\n"},
+     kPrinterLike},
+    {"SIGPIPE ends a program that does not ignore it",
+     [] {
+       std::raise(SIGPIPE);
+       WriteLine("went on");
+     },
+     false,
+     {128 + SIGPIPE, "", ""}},
 };
 
 TEST(ProgramMainTest, EveryWayOut) {
   for (const Case& c : kCases) {
-    const Outcome got = RunInChild(c.body, c.needs_terminal);
+    const Outcome got = RunInChild(c.body, c.needs_terminal, {"prog"}, c.options);
     EXPECT_EQ(got.status, c.expected.status) << c.name;
     EXPECT_EQ(got.out, c.expected.out) << c.name;
     EXPECT_EQ(got.err, c.expected.err) << c.name;
@@ -154,6 +194,55 @@ TEST(ProgramMainTest, ACrashEndsByItsSignal) {
   for (const Crash& crash : crashes) {
     EXPECT_EQ(RunInChild(crash.body, false).status, 128 + crash.signal_number)
         << crash.signal_number;
+  }
+}
+
+// A program waiting for a printer command that never ends is ended at once
+// by a break, SIGTERM or SIGHUP: the command is ended and reaped first, and
+// a break is reported on the messages' stream.
+TEST(ProgramMainTest, AnEndingSignalEndsThePrinterCommandTheProgramWaitsFor) {
+  struct Signal {
+    int number, status;
+    const char* messages;
+  };
+  const Signal signals[] = {
+      {SIGINT, 255, "^C\n"}, {SIGTERM, 128 + SIGTERM, ""}, {SIGHUP, 128 + SIGHUP, ""}};
+  for (const Signal& s : signals) {
+    SCOPED_TRACE(s.number);
+    const ScratchDirectory scratch;
+    setenv("LOGPRINT_PRINTER", "echo $$ > printer.pid; exec sleep 30", 1);
+    const ChildOutcome outcome = RunInChild(
+        ChildUser{},
+        [] {
+          const int messages = open("messages.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          dup2(messages, STDERR_FILENO);
+          char name[] = "prog";
+          char* argv[] = {name, nullptr};
+          const int code = RunPlainProgram(1, argv, kPrinterLike, [] {
+            TextFile printer;
+            AssignFile(printer, "LPT1");
+            OpenForWriting(printer);
+            StopOnIoError();
+            for (int wait = 0; wait < 500 && access("printer.pid", F_OK) != 0; ++wait) {
+              usleep(10 * 1000);
+            }
+            // The close waits for the command, which never ends by itself.
+            CloseFile(printer);
+            WriteLine("never");
+          });
+          return std::to_string(code);
+        },
+        SignalAtSystemCall{SYS_waitid, s.number});
+    unsetenv("LOGPRINT_PRINTER");
+    ASSERT_TRUE(outcome.ran) << outcome.error;
+    EXPECT_TRUE(outcome.signal_sent);
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exit_code, s.status);
+    EXPECT_EQ(ReadWholeFile("messages.txt"), s.messages);
+    const pid_t printer = std::stoi(ReadWholeFile("printer.pid"));
+    const bool printer_left = kill(printer, 0) == 0;
+    EXPECT_FALSE(printer_left) << "the printer command is ended and reaped";
+    if (printer_left) kill(printer, SIGKILL);
   }
 }
 

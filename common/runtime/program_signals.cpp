@@ -1,14 +1,19 @@
-// The signal handlers every program installs: no signal that ends the
-// program leaves the terminal raw, and SIGINT is the console's Ctrl-Break.
+// The signal handlers every program installs, and nothing else installs
+// any: no signal that ends the program leaves the terminal raw, a file half
+// replaced or a printer command running, and SIGINT is the console's
+// Ctrl-Break.
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "console.h"
 #include "dos.h"
+#include "printer_device.h"
 #include "program.h"
+#include "program_stop.h"
 
 namespace {
 
@@ -39,8 +44,17 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL, SIGABRT,
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
                                   SIGPROF, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT};
 
-// What the handlers do with the terminal; set before they are installed.
-TerminalSignalHooks terminal_hooks;
+// What the handlers need to know; set before they are installed.
+struct SignalState {
+  // What they do with the terminal.
+  TerminalSignalHooks hooks;
+  bool break_ends_at_once = false;
+  // Where a break that ends the run at once is reported.
+  int messages_fd = STDOUT_FILENO;
+  // Set when SIGCONT arrives; OnStop clears it before it stops the program.
+  volatile std::sig_atomic_t continued_since_stop = 0;
+};
+SignalState signal_state;
 
 void Call(void (*hook)()) {
   if (hook != nullptr) hook();
@@ -48,10 +62,12 @@ void Call(void (*hook)()) {
 
 // The one path every ending signal takes before the program ends.
 // A replacement under way is undone first: its temporary file removed, or
-// the old bytes of a file written in place put back.
+// the old bytes of a file written in place put back. Then every printer
+// command still running is ended, and the terminal given back.
 void BeforeEnding() {
   AbandonReplacementOnSignal();
-  Call(terminal_hooks.give_back);
+  EndPrintersOnSignal();
+  Call(signal_state.hooks.give_back);
 }
 
 extern "C" void OnEndingSignal(int signal_number) {
@@ -59,10 +75,28 @@ extern "C" void OnEndingSignal(int signal_number) {
   _exit(128 + signal_number);
 }
 
+// A break that ends the run at once: the ending path, then the report on
+// the messages' stream. Nothing is left to do should the report not get
+// through.
+[[noreturn]] void EndOnBreak(bool echoed) {
+  BeforeEnding();
+  constexpr std::string_view kLineEnd = "\n";
+  if (!echoed) {
+    [[maybe_unused]] const ssize_t written =
+        write(signal_state.messages_fd, kBreakReport.data(), kBreakReport.size());
+  }
+  [[maybe_unused]] const ssize_t written =
+      write(signal_state.messages_fd, kLineEnd.data(), kLineEnd.size());
+  _exit(kBreakExitCode);
+}
+
 // A Ctrl-C typed at a terminal in its usual modes (the signal comes from
 // the kernel, not from kill) has already been echoed there as "^C".
 extern "C" void OnInterrupt(int, siginfo_t* info, void*) {
-  BreakEchoed = info != nullptr && info->si_code == SI_KERNEL && TerminalEchoesControlCharacters();
+  const bool echoed =
+      info != nullptr && info->si_code == SI_KERNEL && TerminalEchoesControlCharacters();
+  if (signal_state.break_ends_at_once) EndOnBreak(echoed);
+  BreakEchoed = echoed ? 1 : 0;
   BreakRequested = 1;
 }
 
@@ -89,24 +123,21 @@ void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), int fla
   sigaction(signal_number, &action, nullptr);
 }
 
-// Set when SIGCONT arrives; OnStop clears it before it stops the program.
-volatile std::sig_atomic_t continued_since_stop = 0;
-
 // Job control: the terminal is given back, then the program stops by the
 // default action; once it continues, the handler is put back. A process
 // group without a shell to continue it (orphaned) has SIGTSTP discarded by
 // the kernel, so the program then stops by SIGSTOP, which always stops it.
 extern "C" void OnStop(int) {
   const int saved_errno = errno;
-  Call(terminal_hooks.stop);
-  continued_since_stop = 0;
+  Call(signal_state.hooks.stop);
+  signal_state.continued_since_stop = 0;
   Install(SIGTSTP, SIG_DFL, 0);
   sigset_t stop_signal;
   sigemptyset(&stop_signal);
   sigaddset(&stop_signal, SIGTSTP);
   raise(SIGTSTP);  // held back until the mask lets it through
   sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
-  if (continued_since_stop == 0) raise(SIGSTOP);
+  if (signal_state.continued_since_stop == 0) raise(SIGSTOP);
   Install(SIGTSTP, OnStop, SA_RESTART);
   errno = saved_errno;
 }
@@ -115,17 +146,20 @@ extern "C" void OnStop(int) {
 // meanwhile, so it is taken again in any case.
 extern "C" void OnContinue(int) {
   const int saved_errno = errno;
-  continued_since_stop = 1;
-  Call(terminal_hooks.resume);
+  signal_state.continued_since_stop = 1;
+  Call(signal_state.hooks.resume);
   errno = saved_errno;
 }
 
-extern "C" void OnResize(int) { Call(terminal_hooks.resized); }
+extern "C" void OnResize(int) { Call(signal_state.hooks.resized); }
 
 }  // namespace
 
-void InstallSignalHandlers(const TerminalSignalHooks& hooks) {
-  terminal_hooks = hooks;
+void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOptions& options,
+                           int messages_fd) {
+  signal_state.hooks = hooks;
+  signal_state.break_ends_at_once = options.break_ends_at_once;
+  signal_state.messages_fd = messages_fd;
   stack_t alternate{};
   alternate.ss_sp = signal_stack.stack;
   alternate.ss_size = sizeof signal_stack.stack;
@@ -139,6 +173,8 @@ void InstallSignalHandlers(const TerminalSignalHooks& hooks) {
   if (hooks.stop != nullptr) Install(SIGTSTP, OnStop, SA_RESTART);
   if (hooks.resume != nullptr) Install(SIGCONT, OnContinue, SA_RESTART);
   if (hooks.resized != nullptr) Install(SIGWINCH, OnResize, SA_RESTART);
+  // Replaces the ending handler of SIGPIPE where the program asks.
+  if (options.ignore_pipe_signal) IgnorePipeSignal();
   // A file grown past the size limit is then a failed write (101), as a full
   // disk is, rather than a program killed on the spot.
   Install(SIGXFSZ, SIG_IGN, 0);

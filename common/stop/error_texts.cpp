@@ -3,21 +3,22 @@
 #include <utility>
 
 #include "program_stop.h"
+#include "result_codes.h"
 
 namespace {
 
 constexpr std::array<std::pair<int, std::string_view>, 11> kMessages{{
-    {2, "File not found."},
-    {3, "Path not found."},
-    {4, "Too many open files."},
-    {5, "File access denied."},
-    {6, "Invalid file handle."},
-    {100, "Disk read error."},
-    {101, "Disk write error."},
-    {102, "File not assigned."},
-    {103, "File not open."},
-    {104, "File not open for input."},
-    {105, "File not open for output."},
+    {dos_code::kFileNotFound, "File not found."},
+    {dos_code::kPathNotFound, "Path not found."},
+    {dos_code::kTooManyOpenFiles, "Too many open files."},
+    {dos_code::kAccessDenied, "File access denied."},
+    {dos_code::kInvalidHandle, "Invalid file handle."},
+    {dos_code::kDiskReadError, "Disk read error."},
+    {dos_code::kDiskWriteError, "Disk write error."},
+    {dos_code::kFileNotAssigned, "File not assigned."},
+    {dos_code::kFileNotOpen, "File not open."},
+    {dos_code::kNotOpenForInput, "File not open for input."},
+    {dos_code::kNotOpenForOutput, "File not open for output."},
 }};
 
 }  // namespace
@@ -30,6 +31,6 @@ std::string_view IoErrorText(int code) {
 }
 
 std::string_view RuntimeErrorText(int code) {
-  if (code == 203) return "Out of memory.";
+  if (code == dos_code::kOutOfMemory) return "Out of memory.";
   return IoErrorText(code);
 }

@@ -16,5 +16,5 @@ void StopWithRuntimeError(int code) {
 }
 
 void StopOnBreak(bool echoed_by_terminal) {
-  throw ProgramStop{255, "^C", false, echoed_by_terminal};
+  throw ProgramStop{kBreakExitCode, std::string(kBreakReport), false, echoed_by_terminal};
 }

@@ -1,9 +1,13 @@
 // How a program ends from deep inside: StopProgram throws, and the program's
-// entry (RunProgram) restores the terminal, reports and exits with the code.
+// entry (RunProgramOn) restores the terminal, reports and exits with the code.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+// Ctrl-Break ends the program with this status and this report.
+inline constexpr int kBreakExitCode = 255;
+inline constexpr std::string_view kBreakReport = "^C";
 
 struct ProgramStop {
   int exit_code = 0;

@@ -1,17 +1,16 @@
 // What the terminal can do: terminfo capabilities, the environment's
 // settings, and whether the program can take the screen at all.
 #include <curses.h>
-#include <langinfo.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #undef lines  // term.h names every capability as a macro
 #undef columns
 
+#include "locale_charset.h"
 #include "terminal_internal.h"
 
 std::string Capability(const char* name) {
@@ -43,8 +42,7 @@ std::string WithoutPadding(std::string_view capability) {
 
 TerminalSettings TerminalSettingsFromEnvironment() {
   TerminalSettings settings;
-  const char* codeset = nl_langinfo(CODESET);
-  settings.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  settings.utf8 = LocaleIsUtf8();
   const char* no_colour = std::getenv("NO_COLOR");
   settings.no_colour = no_colour != nullptr && no_colour[0] != '\0';
   const char* no_mouse = std::getenv("NO_MOUSE");

@@ -7,17 +7,16 @@
 #include "io_error.h"
 #include "logprint.h"
 #include "popup.h"
+#include "printer_device.h"
 #include "terminal_display.h"
 
 void ResetProgramState() {
   editor = EditorState{};
   log_state = LogState{};
-  log_signals.PrinterProcess = 0;
-  log_signals.MessageFd = 1;
-  log_signals.CommonInterrupt = {};
   popups = PopupState{};
   dos = DosState{};
   replacement_undo = ReplacementUndo{};
+  printer_jobs = PrinterJobs{};
   io_errors = IoErrorState{};
   console = ConsoleState{};
   BreakRequested = 0;

@@ -1,0 +1,378 @@
+// The safe replacement of a file on a scratch directory: the contents wait
+// until the commit, the old file stays whole on every failure, links and
+// permissions are kept, and a signal's undo removes or puts back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "dos.h"
+#include "dos_test_support.h"
+
+namespace {
+
+class ReplacementTest : public DosTest {
+ protected:
+  void Replace(std::string_view name, std::string_view contents) {
+    OpenReplacement(replacement, name);
+    ASSERT_EQ(LastIoResult(), 0) << name;
+    WriteToFile(replacement, contents);
+    CommitReplacement(replacement);
+  }
+  // The names in a directory, hidden ones included.
+  static std::vector<std::string> Entries(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static mode_t Permissions(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+  }
+  FileReplacement replacement;
+};
+
+TEST_F(ReplacementTest, ANewFileGetsTheContentsAndTheUsualPermissions) {
+  mode_t mask = umask(022);
+  Replace("NEW.CFG", "DOODLIX\r\n");
+  umask(mask);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("NEW.CFG"), "DOODLIX\r\n");
+  EXPECT_EQ(Permissions("NEW.CFG"), 0644u);
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"NEW.CFG"});
+  EXPECT_EQ(replacement.target, FileReplacement::Target::kNone);
+}
+
+TEST_F(ReplacementTest, AnExistingFileKeepsItsNameCaseAndPermissions) {
+  WriteWholeFile("test.cfg", "old\r\n");
+  chmod("test.cfg", 0640);
+  Replace("TEST.CFG", "new\r\n");
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("test.cfg"), "new\r\n");
+  EXPECT_EQ(Permissions("test.cfg"), 0640u);
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"test.cfg"});
+}
+
+TEST_F(ReplacementTest, TheNewContentsWaitUntilTheCommit) {
+  std::filesystem::create_directory("Sub");
+  WriteWholeFile("Sub/a.cfg", "old");
+  OpenReplacement(replacement, "sub\\A.cfg");
+  ASSERT_EQ(LastIoResult(), 0);
+  WriteToFile(replacement, std::string(100 * 1024, 'n'));
+  EXPECT_EQ(ReadWholeFile("Sub/a.cfg"), "old") << "the target is untouched until the commit";
+  EXPECT_EQ(Entries("Sub"), std::vector<std::string>{"a.cfg"});
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("Sub/a.cfg"), std::string(100 * 1024, 'n'));
+  EXPECT_EQ(Entries("Sub"), std::vector<std::string>{"a.cfg"});
+}
+
+TEST_F(ReplacementTest, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+  std::filesystem::create_directory("real");
+  WriteWholeFile("real/target.cfg", "old");
+  std::filesystem::create_symlink("real/target.cfg", "link.cfg");
+  Replace("LINK.CFG", "new");
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.cfg"));
+  EXPECT_EQ(ReadWholeFile("real/target.cfg"), "new");
+  EXPECT_EQ(Entries("real"), std::vector<std::string>{"target.cfg"});
+}
+
+// Following a dangling link would create a file wherever it points.
+TEST_F(ReplacementTest, ADanglingLinkIsNotFollowed) {
+  std::filesystem::create_directory("real");
+  std::filesystem::create_symlink("real/later.cfg", "link.cfg");
+  OpenReplacement(replacement, "link.cfg");
+  EXPECT_EQ(LastIoResult(), 5);
+  EXPECT_EQ(replacement.target, FileReplacement::Target::kNone);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.cfg"));
+  EXPECT_TRUE(Entries("real").empty());
+}
+
+// A link planted at a new file's name while it is written is not replaced.
+TEST_F(ReplacementTest, ANameTakenMeanwhileIsNotReplaced) {
+  OpenReplacement(replacement, "new.cfg");
+  ASSERT_EQ(LastIoResult(), 0);
+  WriteToFile(replacement, "new");
+  std::filesystem::create_symlink("elsewhere.cfg", "new.cfg");
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 5);
+  EXPECT_TRUE(std::filesystem::is_symlink("new.cfg"));
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"new.cfg"});
+}
+
+// Only a name under which the host has nothing counts as absent, for an
+// ordinary user as for root.
+TEST_F(ReplacementTest, TheExistenceTestCountsWhatTheUserCannotRead) {
+  chmod(".", 0755);
+  WriteWholeFile("plain.cfg", "old");
+  WriteWholeFile("writeonly.cfg", "old");
+  chmod("writeonly.cfg", 0200);
+  std::filesystem::create_symlink("nowhere/x.cfg", "dangling.cfg");
+  std::filesystem::create_directory("dir.cfg");
+  std::filesystem::create_directory("closed");
+  WriteWholeFile("closed/inside.cfg", "old");
+  chmod("closed", 0700);
+  struct Case {
+    const char* name;
+    bool present;
+  };
+  const Case cases[] = {{"plain.cfg", true},          {"WRITEONLY.CFG", true},
+                        {"dangling.cfg", true},       {"closed/inside.cfg", true},
+                        {"dir.cfg", false},           {"missing.cfg", false},
+                        {"nodir/missing.cfg", false}, {"plain.cfg/x", false}};
+  for (const ChildUser& user : {ChildUser{}, Nobody()}) {
+    const ChildOutcome outcome = RunInChild(user, [&] {
+      std::string present;
+      for (const Case& c : cases) present += NameIsPresent(c.name) ? '1' : '0';
+      return present;
+    });
+    ASSERT_TRUE(outcome.ran) << outcome.error;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      EXPECT_EQ(outcome.report.at(i) == '1', cases[i].present)
+          << cases[i].name << (user.uid ? " as nobody" : " as root");
+    }
+  }
+}
+
+// A file removed between the open and the commit has no name left to get
+// the contents: the name gets a new file.
+TEST_F(ReplacementTest, AFileRemovedMeanwhileIsMadeAnew) {
+  WriteWholeFile("a.cfg", "old");
+  OpenReplacement(replacement, "a.cfg");
+  ASSERT_EQ(LastIoResult(), 0);
+  WriteToFile(replacement, "new");
+  std::filesystem::remove("a.cfg");
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("a.cfg"), "new");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"a.cfg"});
+}
+
+// The temporary file's name is short enough beside a target whose own name
+// is as long as names go.
+TEST_F(ReplacementTest, ALongTargetNameIsReplaced) {
+  const std::string long_name = std::string(251, 'x') + ".cfg";
+  WriteWholeFile(long_name, "old");
+  std::filesystem::create_symlink(long_name, "link.cfg");
+  Replace("link.cfg", "new");
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile(long_name), "new");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"link.cfg", long_name}));
+}
+
+// A stale temporary file (left by a kill that no handler sees) is neither
+// overwritten nor removed, whatever its name.
+TEST_F(ReplacementTest, AStaleTemporaryFileIsLeftAlone) {
+  WriteWholeFile("a.cfg", "old");
+  WriteWholeFile(".a.cfg.stale0", "stale");
+  Replace("a.cfg", "new");
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile(".a.cfg.stale0"), "stale");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{".a.cfg.stale0", "a.cfg"}));
+}
+
+// A program stop unwinding through the writing leaves no open file and
+// nothing on the disk.
+TEST_F(ReplacementTest, TheGuardAbandonsOnUnwinding) {
+  int fd = -1;
+  try {
+    const ReplacementGuard guard(replacement);
+    WriteWholeFile("a.cfg", "old");
+    OpenReplacement(replacement, "a.cfg");
+    WriteToFile(replacement, "new");
+    fd = replacement.fd;
+    throw std::runtime_error("stop");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(replacement.target, FileReplacement::Target::kNone);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+  EXPECT_EQ(ReadWholeFile("a.cfg"), "old");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"a.cfg"});
+}
+
+// What a signal handler finds in the record is undone: the temporary file
+// goes, the old bytes of a file written in place come back.
+TEST_F(ReplacementTest, TheSignalUndoRemovesOrPutsBack) {
+  WriteWholeFile(".a.cfg.tmp001", "new");
+  replacement_undo.directory_fd = AT_FDCWD;
+  std::strcpy(replacement_undo.temporary_name, ".a.cfg.tmp001");
+  replacement_undo.stage = ReplacementUndo::kTemporaryFile;
+  AbandonReplacementOnSignal();
+  EXPECT_TRUE(Entries(".").empty());
+
+  WriteWholeFile("b.cfg", "half-written new bytes");
+  const int fd = open("b.cfg", O_RDWR);
+  const std::string old_bytes = "old";
+  replacement_undo.file_fd = fd;
+  replacement_undo.old_bytes = old_bytes.data();
+  replacement_undo.old_size = old_bytes.size();
+  replacement_undo.stage = ReplacementUndo::kFileInPlace;
+  AbandonReplacementOnSignal();
+  close(fd);
+  EXPECT_EQ(ReadWholeFile("b.cfg"), "old");
+  EXPECT_EQ(replacement_undo.stage, ReplacementUndo::kNothing);
+  AbandonReplacementOnSignal();
+  EXPECT_EQ(ReadWholeFile("b.cfg"), "old") << "undone once only";
+}
+
+TEST_F(ReplacementTest, AbandoningLeavesTheOldFile) {
+  WriteWholeFile("a.cfg", "old");
+  OpenReplacement(replacement, "a.cfg");
+  WriteToFile(replacement, "new");
+  AbandonReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("a.cfg"), "old");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"a.cfg"});
+}
+
+TEST_F(ReplacementTest, FailuresToStartLeaveTheirCodes) {
+  std::filesystem::create_directory("Dir");
+  struct Case {
+    const char* name;
+    int code;
+  };
+  const Case cases[] = {{"nodir\\x.cfg", 3}, {"Dir", 5}, {"B:x.cfg", 15}};
+  for (const Case& c : cases) {
+    OpenReplacement(replacement, c.name);
+    EXPECT_EQ(LastIoResult(), c.code) << c.name;
+    EXPECT_EQ(replacement.target, FileReplacement::Target::kNone) << c.name;
+    AbandonReplacement(replacement);
+    EXPECT_EQ(LastIoResult(), 0) << c.name << ": the failed open's code is the only one";
+  }
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"Dir"});
+}
+
+TEST_F(ReplacementTest, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
+  SmallTmpfs disk(scratch.path() / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.error();
+  const std::string old_bytes = "DOODLIX\r\n1.0\r\nC\r\n";
+  WriteWholeFile("disk/test.cfg", old_bytes);
+  disk.Fill();
+  OpenReplacement(replacement, "disk\\TEST.CFG");
+  ASSERT_EQ(LastIoResult(), 0);
+  for (int i = 0; i < 1000; ++i) WriteToFile(replacement, "a line that does not fit anywhere");
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 101);
+  EXPECT_EQ(replacement.target, FileReplacement::Target::kNone) << "a failed commit closes too";
+  EXPECT_EQ(ReadWholeFile("disk/test.cfg"), old_bytes);
+  EXPECT_EQ(Entries("disk"), (std::vector<std::string>{"filler", "test.cfg"}));
+}
+
+TEST_F(ReplacementTest, AReadOnlyDiskDeniesTheReplacement) {
+  SmallTmpfs disk(scratch.path() / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.error();
+  WriteWholeFile("disk/test.cfg", "old");
+  if (!disk.MakeReadOnly()) GTEST_SKIP() << "cannot make the tmpfs read-only";
+  OpenReplacement(replacement, "disk\\test.cfg");
+  EXPECT_EQ(LastIoResult(), 5);
+  EXPECT_EQ(ReadWholeFile("disk/test.cfg"), "old");
+}
+
+TEST_F(ReplacementTest, AFileTheUserMayNotWriteIsNotReplaced) {
+  // Root may write anything, so the attempt runs as an ordinary user.
+  constexpr uid_t kNobody = 65534;
+  chmod(".", 0777);
+  WriteWholeFile("locked.cfg", "old");
+  chmod("locked.cfg", 0444);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(99);
+    OpenReplacement(replacement, "LOCKED.CFG");
+    _exit(LastIoResult());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 99) GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(ReadWholeFile("locked.cfg"), "old");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"locked.cfg"});
+}
+
+TEST_F(ReplacementTest, ADeviceIsWrittenInPlace) {
+  OpenReplacement(replacement, "NUL");
+  WriteToFile(replacement, "x");
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 0);
+  OpenReplacement(replacement, "/dev/null");
+  WriteToFile(replacement, "x");
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// Opening the record again drops what it held: the half-written contents
+// never reach the first file.
+TEST_F(ReplacementTest, OpeningAgainAbandonsTheReplacementUnderWay) {
+  WriteWholeFile("a.cfg", "old");
+  OpenReplacement(replacement, "a.cfg");
+  WriteToFile(replacement, "half of a");
+  const int first_fd = replacement.fd;
+  OpenReplacement(replacement, "b.cfg");
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(fcntl(first_fd, F_GETFD), -1) << "the first file's descriptor is closed";
+  WriteToFile(replacement, "b");
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("a.cfg"), "old");
+  EXPECT_EQ(ReadWholeFile("b.cfg"), "b");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"a.cfg", "b.cfg"}));
+}
+
+TEST_F(ReplacementTest, AReplacementNotOpenTakesNoWritesAndNoCommit) {
+  WriteToFile(replacement, "lost");
+  EXPECT_EQ(LastIoResult(), 103);
+  EndFileLine(replacement);
+  EXPECT_EQ(LastIoResult(), 103);
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 103);
+  Replace("a.cfg", "once");
+  EXPECT_EQ(LastIoResult(), 0);
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 103) << "a commit closes the record";
+  EXPECT_EQ(ReadWholeFile("a.cfg"), "once");
+}
+
+// The statements lay out their items as a text file's do.
+TEST_F(ReplacementTest, TheContentsAreTheStatementsByteForByte) {
+  OpenReplacement(replacement, "a.cfg");
+  WriteToFile(replacement, "DOODLIX");
+  EndFileLine(replacement);
+  WriteToFile(replacement, 'C', 3);
+  WriteToFile(replacement, 2400L, 6);
+  WriteToFile(replacement, "ATZ", 2);
+  EndFileLine(replacement);
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("a.cfg"), "DOODLIX\r\n  C  2400ATZ\r\n");
+}
+
+// A DOS device is not replaced: it gets the contents at the commit.
+TEST_F(ReplacementTest, ThePrinterGetsTheContentsAtTheCommit) {
+  const PrinterCommandSetting printer("cat > printout.txt");
+  OpenReplacement(replacement, "LPT1");
+  ASSERT_EQ(LastIoResult(), 0);
+  WriteToFile(replacement, "page");
+  EndFileLine(replacement);
+  EXPECT_FALSE(std::filesystem::exists("printout.txt")) << "nothing is started before the commit";
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadWholeFile("printout.txt"), "page\r\n");
+}
+
+}  // namespace
