@@ -26,6 +26,9 @@ inline constexpr std::string_view kEscapeMarker = "^ESC^";
 inline constexpr std::string_view kFileNamePrompt = "Enter FileName: ";
 inline constexpr int kFileNameMaximum = 10;
 inline constexpr std::string_view kConfigExtension = ".cfg";
+// A directory path as F3 and F7 ask for it: at most 39 characters typed, so
+// that it fits a BoundedString of 40 like CurrentPath.
+inline constexpr int kPathMaximum = 39;
 // A configuration name: a whole host path (the command line's name may be
 // one) and the ".cfg" appended to it. A longer name is cut, but what is left
 // is still longer than any path the host takes, so it never reaches another
@@ -76,7 +79,7 @@ struct EditorState : ConfigTable {
 extern EditorState editor;
 
 // editor_main.cpp
-// The program entry of cfgedit (run through RunProgram).
+// The program entry of cfgedit (run through RunTerminalProgram).
 void EditorMain();
 void PaintMainScreen();
 

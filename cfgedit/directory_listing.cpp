@@ -25,7 +25,6 @@ constexpr PopupFrame kDirectoryPopup{4, 6, 77, 20, kWhite, kBlue, kDoubleLineFra
 constexpr std::size_t kNamesPerRow = 5;
 // A DOS name of 8 + 3 characters and its dot fills the field exactly.
 constexpr std::size_t kNameField = 12;
-constexpr int kPathMaximum = 39;
 constexpr int kSearchMaximum = 5;
 // Search attributes: ordinary and read-only files.
 constexpr int kListedAttributes = kAttributeReadOnly;

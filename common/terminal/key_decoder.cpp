@@ -10,9 +10,8 @@
 
 namespace {
 
-using ascii::kBackspace, ascii::kCtrlC, ascii::kDelete, ascii::kEscape, ascii::kTab;
+using ascii::kBackspace, ascii::kBell, ascii::kCtrlC, ascii::kDelete, ascii::kEscape, ascii::kTab;
 
-constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kCancel = 0x18, kSubstitute = 0x1A;  // abort a control string
 constexpr int kLargestParameter = 65535;                    // larger values are clamped
 constexpr std::uint8_t kAltEscapeScan = 1;                  // Alt+Esc on the PC
