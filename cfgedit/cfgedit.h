@@ -81,6 +81,10 @@ extern EditorState editor;
 // editor_main.cpp
 // The program entry of cfgedit (run through RunTerminalProgram).
 void EditorMain();
+// EditorMain's start-up: the pop-ups, the defaults, the user's screen saved,
+// the main screen painted and the configuration named on the command line
+// loaded; the command loop then draws the list.
+void StartUp();
 void PaintMainScreen();
 
 // main_screen.cpp

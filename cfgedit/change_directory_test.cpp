@@ -30,17 +30,13 @@ class ChangeDirectoryTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    TakeScreen();
-    StartEditorScreen();
     fs::create_directories("sub/inner");
     WriteWholeFile("sub/x.cfg", "");
   }
-  void Restart() {
+  // Each case starts in the scratch directory.
+  void StartCase() override {
     fs::current_path(scratch.path());
-    display = HeadlessDisplay{};
-    EditorTest::SetUp();
-    TakeScreen();
-    StartEditorScreen();
+    StartEditor();
   }
   // The current directory relative to the scratch directory ("" for itself).
   std::string Where() const {

@@ -13,9 +13,8 @@ const char* const kValues[kSettingCount + 1] = {"",    "Host", "ATZ", "S0=1", "A
 
 class ClearCommandTest : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    StartEditorScreen();
+  void StartCase() override {
+    StartEditor();
     for (int k = 1; k <= kSettingCount; ++k) editor.SettingValues[k] = kValues[k];
     editor.ConfigFileName = "MODEM.cfg";
     editor.CurrentPath = "*.cfg";
@@ -23,10 +22,6 @@ class ClearCommandTest : public EditorTest {
     editor.UpdatedCount = 1;
     BuildLines();
     DrawSettingsList();
-  }
-  void Restart() {
-    display = HeadlessDisplay{};
-    SetUp();
   }
   // Settings 1..15 that now hold one blank.
   std::vector<int> BlankSettings() const {

@@ -13,10 +13,7 @@ std::string Repeat(std::string_view text, int times) {
 
 class CommandLoopTest : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    StartEditorScreen();
-  }
+  void StartCase() override { StartEditor(); }
   // The expected text of a list row: label, separator and value.
   static std::string ListLine(std::string_view label, std::string_view value) {
     return std::string(35 - label.size(), ' ') + std::string(label) + "   = " +
@@ -145,8 +142,7 @@ TEST_F(CommandLoopTest, CommandKeysReachTheirCommands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    while (popups.PopupLevel > 0) ClosePopup();
-    StartEditorScreen();
+    Restart();
     display.Press(c.scan_code);
     EXPECT_THROW(CommandLoop(), ScriptExhausted);
     std::string screen;

@@ -40,22 +40,6 @@ void SaveUserScreen() {
   editor.UserTextMode = console.StartTextMode;
 }
 
-void StartUp() {
-  InitPopups();
-  SetDefaults();
-  SaveUserScreen();
-  ShowCursor();
-  SetTextColour(kLightGrey);
-  SetBackground(kBlack);
-  editor.Modified = false;
-  editor.CurrentSetting = 1;
-  TakeScreen();
-  SetWindow(1, 1, kScreenColumns, kScreenRows);
-  ClearWindow();
-  PaintMainScreen();
-  if (editor.AutoLoadPending) LoadConfig();
-}
-
 void AskToSave() {
   OpenPopup(kSaveQuestionPopup);
   WriteText(kSaveQuestion);
@@ -105,6 +89,22 @@ void PaintMainScreen() {
   WriteText(kProgramDate);
   MoveCursor(kVersionColumn, kHeaderRow);
   WriteText(kProgramVersion);
+}
+
+void StartUp() {
+  InitPopups();
+  SetDefaults();
+  SaveUserScreen();
+  ShowCursor();
+  SetTextColour(kLightGrey);
+  SetBackground(kBlack);
+  editor.Modified = false;
+  editor.CurrentSetting = 1;
+  TakeScreen();
+  SetWindow(1, 1, kScreenColumns, kScreenRows);
+  ClearWindow();
+  PaintMainScreen();
+  if (editor.AutoLoadPending) LoadConfig();
 }
 
 void EditorMain() {

@@ -15,10 +15,6 @@ const std::string kOldFile = "DOODLIX\r\n1.0\r\nA\r\n";
 
 class EditorMainTest : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    dos.arguments.clear();
-  }
   // Runs the whole program on the script, which it must use up exactly.
   void Run(std::string_view keys) {
     Script(display, keys);
@@ -74,8 +70,7 @@ TEST_F(EditorMainTest, QuitFlowOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    display = HeadlessDisplay{};
-    SetUp();
+    Restart();
     fs::remove(scratch.path() / "MINE.cfg");
     WriteWholeFile(scratch.path() / "OLD.cfg", kOldFile);
     Run(c.keys);
@@ -139,8 +134,7 @@ TEST_F(EditorMainTest, SavedNamesAreListedInFull) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteWholeFile(c.argument + ".cfg", kOldFile);
-    display = HeadlessDisplay{};
-    SetUp();  // a fresh editor on a fresh display, the files kept
+    Restart();
     dos.arguments = {c.argument};
     // F5, Enter on the offered name, Y to replace the file, Esc to quit.
     Run("\0?\ry\x1b"s);

@@ -121,20 +121,18 @@ const Case kCases[] = {
 
 class EditorMouseTest : public EditorTest {
  protected:
-  // The command loop from the start screen on a display of its own, the
-  // script then F10 (which ends the loop unless the script did).
+  void StartCase() override { StartEditor(); }
+  // The command loop from a fresh start, the script then F10 (which ends
+  // the loop unless the script did).
   Outcome Run(const MouseScript& script) {
-    HeadlessDisplay run_display;
-    StartHeadlessConsole(run_display);
-    InitPopups();
-    StartEditorScreen();
-    script(run_display);
-    run_display.Press(scan::kF10);
+    Restart();
+    script(display);
+    display.Press(scan::kF10);
     CommandLoop();
     Outcome outcome;
     for (int row = 1; row <= kScreenRows; ++row) outcome.screen += Row(row, 1, 80) + "\n";
     outcome.current_setting = editor.CurrentSetting;
-    outcome.keys_left = run_display.KeysLeft();
+    outcome.keys_left = display.KeysLeft();
     return outcome;
   }
 };
@@ -154,7 +152,6 @@ TEST_F(EditorMouseTest, MouseActionsGiveTheKeysThatDoTheSame) {
 // A click on [A] answers the clear question as the key A does: every
 // setting is cleared.
 TEST_F(EditorMouseTest, AClickOnAnAnswerKeyAnswersTheQuestion) {
-  StartEditorScreen();
   editor.SettingValues[4] = "ATDT";
   BuildLines();
   display.Press(scan::kF6).Click(42, kClearQuestionRow).Press(scan::kF10);

@@ -41,20 +41,27 @@ inline void Script(HeadlessDisplay& display, const std::vector<KeyStroke>& keys)
 
 class EditorTest : public ::testing::Test {
  protected:
+  // Every program state as a run starts, the console on the display, then
+  // what each case of the fixture starts from.
   void SetUp() override {
     StartHeadlessConsole(display);
     InitPopups();
+    StartCase();
   }
-  // The state right after start-up: defaults set, lines built, main screen
-  // painted, the list drawn.
-  void StartEditorScreen() {
-    TakeScreen();
-    ResetSettings();
-    BuildLines();
-    SetTextColour(7);
-    SetBackground(0);
-    PaintMainScreen();
+  // What every case of a fixture starts from, run at the end of SetUp and so
+  // again by each Restart: by default the console alone.
+  virtual void StartCase() {}
+  // The editor as it waits for its first command: StartUp, then the list as
+  // the command loop first draws it.
+  static void StartEditor() {
+    StartUp();
     DrawSettingsList();
+  }
+  // The next case of a table: a fresh display and a fresh start as in SetUp;
+  // the files a test made stay.
+  void Restart() {
+    display = HeadlessDisplay{};
+    EditorTest::SetUp();
   }
 
   HeadlessDisplay display;

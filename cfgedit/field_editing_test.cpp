@@ -9,10 +9,7 @@ constexpr int kBarRow = 14;
 
 class FieldEditingTest : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    StartEditorScreen();
-  }
+  void StartCase() override { StartEditor(); }
   void Highlight(int setting, std::string_view value) {
     editor.CurrentSetting = setting;
     editor.SettingValues[setting] = value;

@@ -33,16 +33,7 @@ std::string AttributeRun(std::uint8_t attribute, int count) {
 
 class HelpScreensTest : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    StartEditorScreen();
-  }
-
-  // A fresh start for the next case of a table.
-  void Restart() {
-    display = HeadlessDisplay{};
-    SetUp();
-  }
+  void StartCase() override { StartEditor(); }
 
   // Runs the menu on the scripted keys; true when it returned, false when it
   // was still waiting for a key when the script ran out.
