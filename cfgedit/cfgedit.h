@@ -95,11 +95,19 @@ extern const std::array<BoundedString<40>, kSettingCount + 1> FieldLabels;  // [
 void ResetSettings();
 void BuildLines();
 
-// command_loop.cpp
-void CommandLoop();
+// settings_list.cpp
+// The list window inside the editor frame, screen coordinates. The highlight
+// bar is its sixth row: there the commands write with window coordinates
+// once DrawSettingsList has left the list window current.
+inline constexpr int kListLeft = 2, kListTop = 9, kListRight = 79, kListBottom = 20;
+inline constexpr int kBarWindowRow = 6;
+inline constexpr int kBarScreenRow = kListTop + kBarWindowRow - 1;
 void DrawSettingsList();
 void ScrollUp();
 void ScrollDown();
+
+// command_loop.cpp
+void CommandLoop();
 
 // line_input.cpp
 BoundedString<80> ReadLine(int maximum_length);

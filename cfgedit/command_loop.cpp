@@ -1,5 +1,5 @@
-// The command loop: eleven display lines under a fixed highlight bar, scrolled
-// by the arrows, with each function key handed to its command.
+// The command loop: waits for a command key and hands it to its command, the
+// mouse giving the keys that do the same.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,16 +9,6 @@
 #include "display.h"
 
 namespace {
-
-// The list window inside the editor frame; the bar is its sixth row.
-constexpr int kListLeft = 2, kListTop = 9, kListRight = 79, kListBottom = 20;
-constexpr int kShownLines = 11;
-constexpr int kBarWindowRow = 6;
-constexpr int kBarScreenRow = kListTop + kBarWindowRow - 1;
-constexpr std::uint8_t kBarAttribute = 0x3E;
-// Every drawn line is 35 + 5 + 25 = 65 columns, so each covers the last.
-constexpr int kLabelWidth = 35, kValueWidth = 25;
-constexpr std::string_view kSeparator = "   = ";
 
 struct CommandKey {
   std::uint8_t scan_code;
@@ -119,37 +109,6 @@ void RunCommand(std::uint8_t key) {
 }
 
 }  // namespace
-
-void DrawSettingsList() {
-  HideCursor();
-  SetWindow(kListLeft, kListTop, kListRight, kListBottom);
-  MoveCursor(1, 1);
-  SetTextColour(kLightGrey);
-  SetBackground(kBlack);
-  for (int line = editor.CurrentSetting; line < editor.CurrentSetting + kShownLines; ++line) {
-    WriteText(editor.LineLabels[line].view(), kLabelWidth);
-    WriteText(kSeparator);
-    WriteText(editor.LineValues[line].view(), kValueWidth);
-    WriteLine();
-  }
-  MoveCursor(1, kBarWindowRow);
-  for (int column = kListLeft; column <= kListRight; ++column) {
-    SetCellAttribute(column, kBarScreenRow, kBarAttribute);
-  }
-  ShowCursor();
-}
-
-void ScrollUp() {
-  if (editor.CurrentSetting == 1) return;
-  --editor.CurrentSetting;
-  DrawSettingsList();
-}
-
-void ScrollDown() {
-  if (editor.CurrentSetting + 1 > kSettingCount) return;
-  ++editor.CurrentSetting;
-  DrawSettingsList();
-}
 
 // The loop ends on the key it read itself: a command that leaves Esc in
 // LastKey (an Esc that cancelled its dialogue) does not end the editor.

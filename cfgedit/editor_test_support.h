@@ -39,6 +39,15 @@ inline void Script(HeadlessDisplay& display, const std::vector<KeyStroke>& keys)
   }
 }
 
+// A row of the settings list as it should read: the label right-aligned in
+// 35 columns, "   = ", the value right-aligned in 25.
+inline std::string ListLine(std::string_view label, std::string_view value) {
+  return std::string(35 - label.size(), ' ') + std::string(label) + "   = " +
+         std::string(25 - value.size(), ' ') + std::string(value);
+}
+// What the list wrote in a screen row (columns 2 to 66).
+inline std::string ListRow(int screen_row) { return Row(screen_row, 2, 66); }
+
 class EditorTest : public ::testing::Test {
  protected:
   // Every program state as a run starts, the console on the display, then
