@@ -1,7 +1,6 @@
-// The command loop: waits for a command key and hands it to its command, the
-// mouse giving the keys that do the same.
+// The command loop: waits for a command key and hands it to its command in
+// the command table, the mouse giving the keys that do the same.
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "cfgedit.h"
@@ -10,48 +9,29 @@
 
 namespace {
 
-struct CommandKey {
-  std::uint8_t scan_code;
-  void (*command)();
-  bool loop_redraws;  // false where the command draws the list itself
-};
-constexpr CommandKey kCommandKeys[] = {
-    {scan::kUp, ScrollUp, false},
-    {scan::kDown, ScrollDown, false},
-    {scan::kF1, HelpMenu, false},
-    {scan::kF2, EditSetting, false},
-    {scan::kF3, DirectoryCommand, true},
-    {scan::kF4, LoadConfig, true},
-    {scan::kF5, SaveConfig, true},
-    {scan::kF6, ClearCommand, false},
-    {scan::kF7, ChangeDirectoryCommand, false},
-};
+// The entry of the command the key starts, or none.
+const EditorCommand* CommandFor(std::uint8_t key) {
+  for (const EditorCommand& command : kEditorCommands) {
+    if (command.scan_code == key) return &command;
+  }
+  return nullptr;
+}
 
-bool IsQuitKey(std::uint8_t key) { return key == scan::kF10 || key == kKeyEsc; }
+// Esc and a command that runs nothing (F10) end the loop. Esc is 27 in
+// LastKey, whether typed or the scan code of an extended key.
+bool IsQuitKey(std::uint8_t key) {
+  const EditorCommand* command = CommandFor(key);
+  return key == kKeyEsc || (command != nullptr && command->run == nullptr);
+}
 
-// The commands of the key line at the bottom of the screen, found there by
-// their text: a click on one is its key.
-constexpr int kKeyLineRow = 24;
-struct KeyLineCommand {
-  std::string_view text;
-  std::uint8_t scan_code;
-};
-constexpr KeyLineCommand kKeyLineCommands[] = {
-    {"F1-Help", scan::kF1},   {"F2-Edit", scan::kF2}, {"F3-Directory", scan::kF3},
-    {"F4-Load", scan::kF4},   {"F5-Save", scan::kF5}, {"F6-Clear", scan::kF6},
-    {"F10-Quit", scan::kF10},
-};
-
+// A click on a command's label in the key line is its key.
 void AddKeyLineAreas(std::vector<MouseArea>& areas) {
-  std::string row;
-  for (int column = 1; column <= kScreenColumns; ++column)
-    row += static_cast<char>(CellCharacter(column, kKeyLineRow));
-  for (const KeyLineCommand& command : kKeyLineCommands) {
-    const std::size_t at = row.find(command.text);
-    if (at == std::string::npos) continue;
-    const int left = static_cast<int>(at) + 1;
-    areas.push_back({MouseAction::kClick, left, kKeyLineRow,
-                     left + static_cast<int>(command.text.size()) - 1, kKeyLineRow,
+  constexpr std::array<int, kEditorCommandCount> kColumns = KeyLineColumns();
+  for (std::size_t i = 0; i < kEditorCommandCount; ++i) {
+    const EditorCommand& command = kEditorCommands[i];
+    if (kColumns[i] == 0) continue;
+    const int last = kColumns[i] + static_cast<int>(command.key_line_label.size()) - 1;
+    areas.push_back({MouseAction::kClick, kColumns[i], kKeyLineRow, last, kKeyLineRow,
                      KeyStroke::Extended(command.scan_code)});
   }
 }
@@ -99,13 +79,12 @@ void ReadCommandKey() {
   }
 }
 
+// A key no command has (F8, F9, the other extended keys) does nothing.
 void RunCommand(std::uint8_t key) {
-  for (const CommandKey& entry : kCommandKeys) {
-    if (entry.scan_code != key) continue;
-    entry.command();
-    if (entry.loop_redraws) DrawSettingsList();
-    return;
-  }
+  const EditorCommand* command = CommandFor(key);
+  if (command == nullptr) return;
+  command->run();
+  if (command->loop_redraws) DrawSettingsList();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,18 @@ inline void Script(HeadlessDisplay& display, const std::vector<KeyStroke>& keys)
       display.Key(key.code);
     }
   }
+}
+
+// The lines of a golden file in the editor's test data, one per screen row.
+inline std::vector<std::string> GoldenRows(std::string_view name) {
+  const std::string text = ReadWholeFile(std::string(CFGEDIT_TESTDATA) + "/" + std::string(name));
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    rows.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
 }
 
 // A row of the settings list as it should read: the label right-aligned in

@@ -1,5 +1,4 @@
 // The main screen, cell by cell, against a golden transcribed by hand.
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -41,9 +40,10 @@ std::string ToCodePage(const std::string& utf8) {
 }
 
 std::vector<std::string> ReadGolden(const std::string& name, bool text) {
-  std::ifstream in(std::string(CFGEDIT_TESTDATA) + "/" + name);
-  std::vector<std::string> rows;
-  for (std::string row; std::getline(in, row);) rows.push_back(text ? ToCodePage(row) : row);
+  std::vector<std::string> rows = GoldenRows(name);
+  if (text) {
+    for (std::string& row : rows) row = ToCodePage(row);
+  }
   return rows;
 }
 
