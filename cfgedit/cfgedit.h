@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -135,8 +134,6 @@ void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour);
 // Reads one key; in a question, a click on a bracketed key of the top pop-up
 // answers with that key.
 void ReadKeyInto(std::uint8_t& key);
-// Where the mouse gives keys for the next read; none: the mouse does nothing.
-void UseMouseAreas(std::span<const MouseArea> areas);
 void WaitForKey();
 void ShowIoError();
 

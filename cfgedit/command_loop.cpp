@@ -60,9 +60,9 @@ std::vector<MouseArea> CommandLoopMouseAreas() {
 // Reads one key with the loop's mouse areas; the commands' own reads see none.
 std::uint8_t ReadLoopKey() {
   const std::vector<MouseArea> areas = CommandLoopMouseAreas();
-  UseMouseAreas(areas);
+  SetMouseAreas(areas);
   const std::uint8_t key = ReadKeyCode();
-  UseMouseAreas({});
+  SetMouseAreas({});
   return key;
 }
 

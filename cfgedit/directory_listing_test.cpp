@@ -184,9 +184,9 @@ TEST_F(DirectoryListingTest, NamesInUtf8ShowAsTheirCodePageGlyphs) {
 // A display that keeps each screen the user looked at while a key was read.
 class WatchedDisplay : public HeadlessDisplay {
  public:
-  KeyStroke ReadKey() override {
+  InputItem ReadInput() override {
     seen.push_back(presented);
-    return HeadlessDisplay::ReadKey();
+    return HeadlessDisplay::ReadInput();
   }
   std::vector<ScreenImage> seen;
 };

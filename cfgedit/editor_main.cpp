@@ -34,10 +34,10 @@ void SetDefaults() {
 
 // What the exit gives back: the user's screen, cursor and text mode.
 void SaveUserScreen() {
-  editor.UserScreen = console.ScreenBuffer;
+  CopyScreenTo(editor.UserScreen);
   editor.UserCursorColumn = CursorColumn();
   editor.UserCursorRow = CursorRow();
-  editor.UserTextMode = console.StartTextMode;
+  editor.UserTextMode = TextModeAtStart();
 }
 
 void AskToSave() {
@@ -75,7 +75,7 @@ void WriteClosingLines() {
 
 void Exit() {
   SetTextMode(editor.UserTextMode);
-  console.ScreenBuffer = editor.UserScreen;
+  CopyScreenFrom(editor.UserScreen);
   MoveCursor(editor.UserCursorColumn, editor.UserCursorRow);
   GiveBackScreen();
   WriteClosingLines();
@@ -84,7 +84,7 @@ void Exit() {
 }  // namespace
 
 void PaintMainScreen() {
-  console.ScreenBuffer = MainScreenImage;
+  CopyScreenFrom(MainScreenImage);
   MoveCursor(kDateColumn, kHeaderRow);
   WriteText(kProgramDate);
   MoveCursor(kVersionColumn, kHeaderRow);

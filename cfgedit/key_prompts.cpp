@@ -62,10 +62,6 @@ std::vector<MouseArea> QuestionMouseAreas() {
 
 }  // namespace
 
-void UseMouseAreas(std::span<const MouseArea> areas) {
-  if (console.display != nullptr) console.display->SetMouseAreas(areas);
-}
-
 void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour) {
   const BoundedString<80> prompt = text;
   if (prompt.empty()) return;
@@ -85,9 +81,9 @@ void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour) {
 
 void ReadKeyInto(std::uint8_t& key) {
   const std::vector<MouseArea> areas = QuestionMouseAreas();
-  UseMouseAreas(areas);
+  SetMouseAreas(areas);
   key = ReadKeyCode();
-  UseMouseAreas({});
+  SetMouseAreas({});
 }
 
 void WaitForKey() { ReadKeyCode(); }

@@ -61,7 +61,7 @@ void OpenPopup(int left, int top, int right, int bottom, int text_colour, int ba
       static_cast<std::int16_t>(text_colour), static_cast<std::int16_t>(background)};
   popups.PopupTextColour = record.TextColour;
   popups.PopupBackground = record.Background;
-  popups.PopupSaveAreas[popups.PopupLevel] = console.ScreenBuffer;
+  CopyScreenTo(popups.PopupSaveAreas[popups.PopupLevel]);
 
   if (frame_style >= 1 && frame_style <= 4) {
     DrawFrame(record, kFrameStyles[frame_style], Attribute(frame_colour, background));
@@ -80,7 +80,7 @@ void OpenPopup(const PopupFrame& frame) {
 
 void ClosePopup() {
   if (popups.PopupLevel == 0) return;
-  console.ScreenBuffer = popups.PopupSaveAreas[popups.PopupLevel];
+  CopyScreenFrom(popups.PopupSaveAreas[popups.PopupLevel]);
   --popups.PopupLevel;
   if (popups.PopupLevel > 0) {
     const PopupLevelRecord& record = popups.Records[popups.PopupLevel];

@@ -98,6 +98,25 @@ void WriteBlanks(int count) {
   for (int i = 0; i < count; ++i) WriteCharacter(kBlank);
 }
 
+// The next key: one the last mouse event still gives, else the next input,
+// a mouse event becoming the keys of its area (an event no area takes is
+// dropped and the next input read).
+KeyStroke NextKey() {
+  if (console.mouse_repeats > 0) {
+    --console.mouse_repeats;
+    return console.mouse_key;
+  }
+  for (;;) {
+    const InputItem item = console.display->ReadInput();
+    if (!item.is_mouse) return item.key;
+    const MouseArea* area = MouseAreaFor(console.mouse_areas, item.mouse);
+    if (area == nullptr || area->repeat < 1) continue;
+    console.mouse_key = area->key;
+    console.mouse_repeats = area->repeat - 1;
+    return area->key;
+  }
+}
+
 }  // namespace
 
 void StartConsole(Display& display) {
@@ -133,15 +152,16 @@ void ClearWindow() {
 
 void MoveCursor(int x, int y) {
   CheckBreak();
-  int width = console.WindowRight - console.WindowLeft + 1;
-  int height = console.WindowBottom - console.WindowTop + 1;
-  if (x < 1 || y < 1 || x > width || y > height) return;
+  if (x < 1 || y < 1 || x > WindowWidth() || y > WindowHeight()) return;
   console.CursorX = console.WindowLeft + x - 1;
   console.CursorY = console.WindowTop + y - 1;
 }
 
 int CursorColumn() { return console.CursorX - console.WindowLeft + 1; }
 int CursorRow() { return console.CursorY - console.WindowTop + 1; }
+
+int WindowWidth() { return console.WindowRight - console.WindowLeft + 1; }
+int WindowHeight() { return console.WindowBottom - console.WindowTop + 1; }
 
 void SetTextColour(int colour) {
   CheckBreak();
@@ -181,7 +201,7 @@ std::uint8_t ReadKeyCode() {
     return scan_code;
   }
   UpdateScreen();
-  KeyStroke key = console.display->ReadKey();
+  const KeyStroke key = NextKey();
   switch (key.kind) {
     case KeyStroke::Kind::kBreak:
       CheckBreak();  // a read cut short by the interrupt signal
@@ -193,6 +213,10 @@ std::uint8_t ReadKeyCode() {
       break;
   }
   return key.code;
+}
+
+void SetMouseAreas(std::span<const MouseArea> areas) {
+  console.mouse_areas.assign(areas.begin(), areas.end());
 }
 
 void Beep() { WriteText(static_cast<char>(kBell)); }
@@ -221,6 +245,8 @@ void SetTextMode(int /*mode*/) {
   ClearWindow();
   console.CursorVisible = true;
 }
+
+int TextModeAtStart() { return console.StartTextMode; }
 
 void TakeScreen() {
   CheckBreak();
@@ -254,3 +280,7 @@ void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute
   console.ScreenBuffer[CellOffset(column, row)] = character;
   console.ScreenBuffer[CellOffset(column, row) + 1] = attribute;
 }
+
+void CopyScreenTo(ScreenImage& image) { image = console.ScreenBuffer; }
+
+void CopyScreenFrom(const ScreenImage& image) { console.ScreenBuffer = image; }

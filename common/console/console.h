@@ -8,10 +8,21 @@
 
 #include <csignal>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "display.h"
 #include "screen.h"
+
+// A screen area where a mouse action gives keys, the same keys the keyboard
+// would, so the programs' routines never see the mouse.
+struct MouseArea {
+  MouseAction action;
+  int left, top, right, bottom;  // screen cells, inclusive
+  KeyStroke key;
+  int repeat = 1;  // how many times the key is given
+};
 
 struct ConsoleState {
   // The 4000-byte cell buffer; read and written directly by other modules.
@@ -29,6 +40,11 @@ struct ConsoleState {
   // The scan code of an extended key whose leading 0 was read, or -1.
   int PendingScanCode = -1;
   Display* display = nullptr;
+  // Where mouse actions give keys (SetMouseAreas), and the key the last
+  // mouse event still gives, mouse_repeats times more.
+  std::vector<MouseArea> mouse_areas;
+  KeyStroke mouse_key;
+  int mouse_repeats = 0;
 };
 
 extern ConsoleState console;
@@ -48,6 +64,9 @@ void ClearWindow();
 void MoveCursor(int x, int y);
 int CursorColumn();
 int CursorRow();
+// The current window's size in columns and rows.
+int WindowWidth();
+int WindowHeight();
 void SetTextColour(int colour);
 void SetBackground(int colour);
 // Writes at the cursor; a width larger than the text writes blanks before it.
@@ -56,14 +75,20 @@ void WriteText(char c, int width = 0);
 void WriteText(long number, int width = 0);
 void WriteLine(std::string_view text = {}, int width = 0);
 // Waits for a key without echo; an extended key gives 0, then its scan code
-// at the next call.
+// at the next call. A mouse event gives the keys of the first mouse area it
+// falls in, or nothing.
 std::uint8_t ReadKeyCode();
+// Where mouse actions give keys from the next read on, until the next call;
+// with none, the mouse does nothing.
+void SetMouseAreas(std::span<const MouseArea> areas);
 void Beep();
 // Sleeps after the screen is brought up to date.
 void Pause(int milliseconds);
 void ShowCursor();
 void HideCursor();
 void SetTextMode(int mode);
+// The text mode console start found.
+int TextModeAtStart();
 // The program takes the screen (the terminal's alternate screen) and gives it
 // back; in between the display shows the cell buffer.
 void TakeScreen();
@@ -76,3 +101,11 @@ std::uint8_t CellCharacter(int column, int row);
 std::uint8_t CellAttribute(int column, int row);
 void SetCellAttribute(int column, int row, std::uint8_t attribute);
 void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
+// The whole cell buffer copied out and back, as a screen is saved and restored.
+void CopyScreenTo(ScreenImage& image);
+void CopyScreenFrom(const ScreenImage& image);
+
+// mouse_areas.cpp
+// The first area that takes the event; a double click where no area takes
+// one counts as a click. None: the event gives no key.
+const MouseArea* MouseAreaFor(std::span<const MouseArea> areas, const MouseEvent& event);

@@ -15,15 +15,15 @@ void PlainDisplay::WritePlain(std::string_view bytes) {
   StopWithRuntimeError(dos_code::kDiskWriteError);
 }
 
-KeyStroke PlainDisplay::ReadKey() {
+InputItem PlainDisplay::ReadInput() {
   plain_.Flush();
   for (;;) {
-    if (BreakPending()) return KeyStroke::Break();
+    if (BreakPending()) return InputItem::Of(KeyStroke::Break());
     unsigned char byte = 0;
     const ssize_t got = read(settings_.input_fd, &byte, 1);
-    if (got == 1) return KeyStroke::Char(byte);
+    if (got == 1) return InputItem::Of(KeyStroke::Char(byte));
     if (got < 0 && errno == EINTR) continue;
-    return KeyStroke::Break();  // no more input will ever come
+    return InputItem::Of(KeyStroke::Break());  // no more input will ever come
   }
 }
 

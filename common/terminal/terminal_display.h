@@ -66,7 +66,7 @@ class TerminalDisplay : public Display {
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   void Present(const ScreenImage& cells, const CursorState& cursor) override;
-  KeyStroke ReadKey() override;
+  InputItem ReadInput() override;
   void Ring() override;
   void Sleep(int milliseconds) override;
   void TakeScreen() override;
@@ -85,7 +85,7 @@ class TerminalDisplay : public Display {
   void DrawCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
   void DrawSizeNotice(int row);
   void PlaceCursor(int shown_rows, int shown_columns);
-  bool ReadInput();
+  bool ReadBytes();
   void Queue(const DecodedKeys& keys);
   MouseEvent TimedClick(MouseEvent event);
   void SendMouseMode(bool on);

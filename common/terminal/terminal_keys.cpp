@@ -43,27 +43,31 @@ MouseEvent TerminalDisplay::TimedClick(MouseEvent event) {
   return event;
 }
 
-KeyStroke TerminalDisplay::ReadKey() {
+InputItem TerminalDisplay::ReadInput() {
   if (!owns_screen_) FlushPlain();
   for (;;) {
-    if (KeyStroke key; NextKey(queued_, key)) return key;
+    if (!queued_.empty()) {
+      const InputItem item = queued_.front();
+      queued_.pop_front();
+      return item;
+    }
     ActOnSignalNotices();
     const int wait = PendingWaitMs(decoder_);
     pollfd ready{settings_.input_fd, POLLIN, 0};
     const int polled = poll(&ready, 1, wait);
     if (polled < 0) {
-      if (BreakPending() || errno != EINTR) return KeyStroke::Break();
+      if (BreakPending() || errno != EINTR) return InputItem::Of(KeyStroke::Break());
     } else if (polled == 0) {
       Queue(FlushKeys(decoder_));
-    } else if (!ReadInput()) {
-      return KeyStroke::Break();  // no more input will ever come
+    } else if (!ReadBytes()) {
+      return InputItem::Of(KeyStroke::Break());  // no more input will ever come
     }
   }
 }
 
 // One read of what the terminal sent, every byte decoded and timed against
 // the one before; false once the terminal is gone.
-bool TerminalDisplay::ReadInput() {
+bool TerminalDisplay::ReadBytes() {
   unsigned char bytes[kReadChunk];
   const ssize_t got = read(settings_.input_fd, bytes, sizeof bytes);
   if (got < 0) return errno == EINTR || errno == EAGAIN;
