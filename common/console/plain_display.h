@@ -51,10 +51,6 @@ class PlainDisplay : public Display {
   }
 
  private:
-  bool BreakPending() const {
-    return settings_.break_requested != nullptr && *settings_.break_requested != 0;
-  }
-
   PlainDisplaySettings settings_;
   PlainWriter plain_;
 };
