@@ -110,8 +110,8 @@ TEST_F(ClearCommandTest, QuestionStandsInItsOneLinePopup) {
   // Brackets yellow, L and A blue, the rest black, all on light grey.
   EXPECT_EQ(Attributes(23, 25, 38), "7070707070707E717E7070707070");
   EXPECT_EQ(Attributes(23, 41, 44), "7E717E70");
-  EXPECT_EQ(console.CursorX, 53) << "the cursor waits right after the question";
-  EXPECT_EQ(console.CursorY, 23);
+  EXPECT_EQ(console.cursor_x, 53) << "the cursor waits right after the question";
+  EXPECT_EQ(console.cursor_y, 23);
 }
 
 TEST_F(ClearCommandTest, BlankSettingsStillSetModified) {

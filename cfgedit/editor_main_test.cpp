@@ -150,15 +150,15 @@ TEST_F(EditorMainTest, UserScreenComesBack) {
   SetCell(1, 3, 'u', 0x07);
   SetCell(2, 3, 's', 0x07);
   MoveCursor(1, 5);
-  console.StartAttribute = 0x1E;
+  console.start_attribute = 0x1E;
   Run("\x1b");
   EXPECT_EQ(Row(3, 1, 2), "us");
   EXPECT_EQ(Row(5, 1, 47), kClosingLine.substr(0, 47));
   EXPECT_EQ(Attributes(5, 1, 2), "1E1E");
-  EXPECT_EQ(console.TextAttribute, 0x1E);
+  EXPECT_EQ(console.text_attribute, 0x1E);
   EXPECT_EQ(CursorRow(), 6);
   EXPECT_EQ(CursorColumn(), 1);
-  EXPECT_TRUE(console.CursorVisible);
+  EXPECT_TRUE(console.cursor_visible);
 }
 
 TEST_F(EditorMainTest, StartUpState) {

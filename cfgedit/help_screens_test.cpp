@@ -92,8 +92,8 @@ TEST_F(HelpScreensTest, MenuStandsOverTheTopLeftCornerInItsColours) {
   const std::string y = "1E", w = "1F", g = "17";
   EXPECT_EQ(Attributes(6, 2, 26),
             y + w + y + g + y + w + y + g + g + g + g + g + y + w + y + AttributeRun(0x17, 10));
-  EXPECT_EQ(console.CursorX, 26);
-  EXPECT_EQ(console.CursorY, 6);
+  EXPECT_EQ(console.cursor_x, 26);
+  EXPECT_EQ(console.cursor_y, 6);
   EXPECT_EQ(popups.PopupLevel, 1);
 }
 
@@ -181,19 +181,19 @@ TEST_F(HelpScreensTest, KeysOnTheMenuAndThePages) {
 TEST_F(HelpScreensTest, MenuComesBackUnchangedAfterEachPage) {
   ASSERT_FALSE(RunHelp());
   const ScreenImage fresh_menu = console.ScreenBuffer;
-  const int cursor_x = console.CursorX, cursor_y = console.CursorY;
+  const int cursor_x = console.cursor_x, cursor_y = console.cursor_y;
 
   Restart();
   display.Type("exc").Key(kKeyEsc).Type("e").Key(kKeyEnter);
   ASSERT_FALSE(RunHelp());
   EXPECT_EQ(popups.PopupLevel, 1);
   EXPECT_TRUE(console.ScreenBuffer == fresh_menu);
-  EXPECT_EQ(console.CursorX, cursor_x);
-  EXPECT_EQ(console.CursorY, cursor_y);
+  EXPECT_EQ(console.cursor_x, cursor_x);
+  EXPECT_EQ(console.cursor_y, cursor_y);
   // The menu's window and colours are current again for the next page.
   EXPECT_EQ(console.WindowLeft, 2);
   EXPECT_EQ(console.WindowBottom, 6);
-  EXPECT_EQ(console.TextAttribute, 0x17);
+  EXPECT_EQ(console.text_attribute, 0x17);
 }
 
 TEST_F(HelpScreensTest, LeavingHelpChangesNothingAndRedrawsTheList) {
@@ -217,7 +217,7 @@ TEST_F(HelpScreensTest, LeavingHelpChangesNothingAndRedrawsTheList) {
   EXPECT_EQ(editor.LastKey, 'Q');
   // DrawSettingsList leaves the list window current with the cursor on the bar.
   EXPECT_EQ(console.WindowTop, 9);
-  EXPECT_EQ(console.CursorY, 14);
+  EXPECT_EQ(console.cursor_y, 14);
 
   Restart();
   display.Key(kKeyEsc);

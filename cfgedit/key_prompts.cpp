@@ -54,9 +54,9 @@ void AddBracketAreas(int row, int left, int right, std::vector<MouseArea>& areas
 std::vector<MouseArea> QuestionMouseAreas() {
   std::vector<MouseArea> areas;
   if (popups.PopupLevel == 0) return areas;
-  const PopupLevelRecord& top = popups.Records[popups.PopupLevel];
-  for (int row = top.Top; row <= top.Bottom; ++row)
-    AddBracketAreas(row, top.Left, top.Right, areas);
+  const PopupLevelRecord& top = popups.records[popups.PopupLevel];
+  for (int row = top.top; row <= top.bottom; ++row)
+    AddBracketAreas(row, top.left, top.right, areas);
   return areas;
 }
 

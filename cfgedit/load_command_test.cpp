@@ -181,8 +181,8 @@ TEST_F(LoadCommandTest, ListsTheConfigurationsAndAsks) {
   EXPECT_EQ(Row(19, 13, 67), "Configure Filer Currently in Memory will Be erased...  ");
   EXPECT_EQ(Row(20, 13, 67), "Continue[Y/N]" + std::string(42, ' '));
   EXPECT_EQ(Attributes(20, 13, 13), "75");
-  EXPECT_EQ(console.CursorX, 26);
-  EXPECT_EQ(console.CursorY, 20);
+  EXPECT_EQ(console.cursor_x, 26);
+  EXPECT_EQ(console.cursor_y, 20);
   EXPECT_EQ(popups.PopupLevel, 2);
 }
 
@@ -201,7 +201,7 @@ TEST_F(LoadCommandTest, SettingsAreBlankBeforeTheNameIsAsked) {
   ExpectSettings(Settings::kBlank);
   EXPECT_EQ(Row(21, 13, 67), std::string(55, ' '));
   EXPECT_EQ(Row(22, 13, 28), "Enter FileName: ");
-  EXPECT_EQ(console.CursorX, 29);
+  EXPECT_EQ(console.cursor_x, 29);
 }
 
 TEST_F(LoadCommandTest, NameIsReadWithTenCharactersAtMost) {

@@ -67,9 +67,9 @@ TEST_F(MainScreenTest, FirstFrameMatchesGoldenCellByCell) {
     EXPECT_EQ(Attributes(row), golden_attributes[row - 1]) << "attributes of row " << row;
   }
   EXPECT_EQ(display.screen_takes, 1);
-  EXPECT_FALSE(console.CursorVisible) << "the loop waits with the cursor hidden";
-  EXPECT_EQ(console.CursorX, 2);
-  EXPECT_EQ(console.CursorY, 14);
+  EXPECT_FALSE(console.cursor_visible) << "the loop waits with the cursor hidden";
+  EXPECT_EQ(console.cursor_x, 2);
+  EXPECT_EQ(console.cursor_y, 14);
 }
 
 // The image alone has no date, version or list: those cells are blank 0F.

@@ -26,7 +26,7 @@ TEST_F(SettingsListTest, StartShowsHeaderLinesAndFirstSixSettings) {
   EXPECT_EQ(Row(20, 2, 79), std::string(78, ' '));
   EXPECT_EQ(Attributes(kBarRow, 2, 79), Repeat("3E", 78));
   EXPECT_EQ(Attributes(kBarRow + 1, 2, 66), Repeat("07", 65));
-  EXPECT_TRUE(console.CursorVisible);
+  EXPECT_TRUE(console.cursor_visible);
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(CursorRow(), 6);
 }

@@ -24,21 +24,25 @@ struct MouseArea {
   int repeat = 1;  // how many times the key is given
 };
 
+// The console's state. The cell buffer, the window and the text mode found
+// at start are the PC's as the programs know them; the rest is the console's
+// own working.
 struct ConsoleState {
-  // The 4000-byte cell buffer; read and written directly by other modules.
+  // The 4000-byte cell buffer; the programs copy it whole (CopyScreenTo,
+  // CopyScreenFrom) and reach single cells through the cell functions.
   ScreenImage ScreenBuffer{};
   // Text window, screen coordinates, inclusive; always 1 <= left <= right <= 80
   // and 1 <= top <= bottom <= 25.
   int WindowLeft = 1, WindowTop = 1, WindowRight = kScreenColumns, WindowBottom = kScreenRows;
   // Cursor in screen coordinates; always inside the window.
-  int CursorX = 1, CursorY = 1;
-  bool CursorVisible = true;
-  std::uint8_t TextAttribute = 0x07;
+  int cursor_x = 1, cursor_y = 1;
+  bool cursor_visible = true;
+  std::uint8_t text_attribute = 0x07;
   // What console start found: the text mode and the attribute under the cursor.
   int StartTextMode = 3;
-  std::uint8_t StartAttribute = 0x07;
+  std::uint8_t start_attribute = 0x07;
   // The scan code of an extended key whose leading 0 was read, or -1.
-  int PendingScanCode = -1;
+  int pending_scan_code = -1;
   Display* display = nullptr;
   // Where mouse actions give keys (SetMouseAreas), and the key the last
   // mouse event still gives, mouse_repeats times more.
