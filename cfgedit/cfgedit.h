@@ -10,7 +10,7 @@
 
 #include "ascii.h"
 #include "bounded_string.h"
-#include "display.h"
+#include "console.h"
 #include "dos.h"
 #include "screen.h"
 

@@ -5,7 +5,6 @@
 
 #include "cfgedit.h"
 #include "console.h"
-#include "display.h"
 
 namespace {
 
