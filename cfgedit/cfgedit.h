@@ -5,13 +5,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "ascii.h"
 #include "bounded_string.h"
-#include "display.h"
+#include "console.h"
 #include "dos.h"
 #include "screen.h"
 
@@ -26,6 +25,9 @@ inline constexpr std::string_view kEscapeMarker = "^ESC^";
 inline constexpr std::string_view kFileNamePrompt = "Enter FileName: ";
 inline constexpr int kFileNameMaximum = 10;
 inline constexpr std::string_view kConfigExtension = ".cfg";
+// A directory path as F3 and F7 ask for it: at most 39 characters typed, so
+// that it fits a BoundedString of 40 like CurrentPath.
+inline constexpr int kPathMaximum = 39;
 // A configuration name: a whole host path (the command line's name may be
 // one) and the ".cfg" appended to it. A longer name is cut, but what is left
 // is still longer than any path the host takes, so it never reaches another
@@ -75,9 +77,26 @@ struct EditorState : ConfigTable {
 };
 extern EditorState editor;
 
+// One editor command: everything the command loop, the key line of the main
+// screen, its mouse areas and the help page of editor commands know of it.
+// Each entry stands below in the group of the file whose routine it runs,
+// and the command table at the end collects them. They are constants, so the
+// main screen and the help page are built from them at compile time.
+struct EditorCommand {
+  std::uint8_t scan_code;
+  std::string_view key_line_label;  // as the key line shows it; empty: not there
+  std::string_view help_line;       // its line on the help page; empty: none
+  void (*run)();                    // none: the key ends the command loop
+  bool loop_redraws;                // the loop draws the list after it, not the command
+};
+
 // editor_main.cpp
-// The program entry of cfgedit (run through RunProgram).
+// The program entry of cfgedit (run through RunTerminalProgram).
 void EditorMain();
+// EditorMain's start-up: the pop-ups, the defaults, the user's screen saved,
+// the main screen painted and the configuration named on the command line
+// loaded; the command loop then draws the list.
+void StartUp();
 void PaintMainScreen();
 
 // main_screen.cpp
@@ -88,11 +107,24 @@ extern const std::array<BoundedString<40>, kSettingCount + 1> FieldLabels;  // [
 void ResetSettings();
 void BuildLines();
 
-// command_loop.cpp
-void CommandLoop();
+// settings_list.cpp
+// The list window inside the editor frame, screen coordinates. The highlight
+// bar is its sixth row: there the commands write with window coordinates
+// once DrawSettingsList has left the list window current.
+inline constexpr int kListLeft = 2, kListTop = 9, kListRight = 79, kListBottom = 20;
+inline constexpr int kBarWindowRow = 6;
+inline constexpr int kBarScreenRow = kListTop + kBarWindowRow - 1;
 void DrawSettingsList();
 void ScrollUp();
 void ScrollDown();
+inline constexpr EditorCommand kScrollUpEntry{scan::kUp, {}, {}, ScrollUp, false};
+inline constexpr EditorCommand kScrollDownEntry{scan::kDown, {}, {}, ScrollDown, false};
+
+// command_loop.cpp
+// Returns on F10 or Esc, with LastKey 68 or 27.
+void CommandLoop();
+inline constexpr EditorCommand kQuitEntry{
+    scan::kF10, "F10-Quit", "F10 - QUIT, Terminates program and exits to DOS.", nullptr, false};
 
 // line_input.cpp
 BoundedString<80> ReadLine(int maximum_length);
@@ -102,13 +134,13 @@ void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour);
 // Reads one key; in a question, a click on a bracketed key of the top pop-up
 // answers with that key.
 void ReadKeyInto(std::uint8_t& key);
-// Where the mouse gives keys for the next read; none: the mouse does nothing.
-void UseMouseAreas(std::span<const MouseArea> areas);
 void WaitForKey();
 void ShowIoError();
 
 // field_editing.cpp
 void EditSetting();
+inline constexpr EditorCommand kEditEntry{
+    scan::kF2, "F2-Edit", " F2 - EDIT, Use to change a command value.", EditSetting, false};
 
 // config_file.cpp
 void WriteConfigLines(TextFile& file);
@@ -122,6 +154,8 @@ bool DenotesDevice(std::string_view name);
 
 // save_command.cpp
 void SaveConfig();
+inline constexpr EditorCommand kSaveEntry{
+    scan::kF5, "F5-Save", " F5 - SAVE, Saves CONFIGURE file in memory to disk.", SaveConfig, true};
 // Cuts ConfigFileName at the first dot of its last part (after the last "\\"
 // or "/"): a dot in a directory's name is no extension.
 void StripExtension(bool warn);
@@ -136,20 +170,65 @@ std::size_t ColumnsLeftInRow();
 
 // load_command.cpp
 void LoadConfig();
+inline constexpr EditorCommand kLoadEntry{
+    scan::kF4, "F4-Load", " F4 - LOAD, Loads a CONFIGURE file from disk.", LoadConfig, true};
 
 // clear_command.cpp
 void ClearCommand();
 void ClearCurrentSetting();
 void ClearAllSettings();
+inline constexpr EditorCommand kClearEntry{
+    scan::kF6, "F6-Clear", " F6 - CLEAR, Erase CONFIGURE file in memory.", ClearCommand, false};
 
 // directory_listing.cpp
 void DirectoryCommand();
 void ListDirectory();
+inline constexpr EditorCommand kDirectoryEntry{scan::kF3, "F3-Directory",
+                                               " F3 - DIRECTORY, Displays directory from disk.",
+                                               DirectoryCommand, true};
 
 // change_directory.cpp
 void ChangeDirectoryCommand();
+// The key line names no F7.
+inline constexpr EditorCommand kChangeDirectoryEntry{
+    scan::kF7, {}, " F7 - Change Directory/Path.", ChangeDirectoryCommand, false};
 
 // help_screens.cpp
 void HelpMenu();
 void ShowEditorCommands();
 void ShowConfigureHelp();
+// The help page names neither F1 nor the arrows.
+inline constexpr EditorCommand kHelpEntry{scan::kF1, "F1-Help", {}, HelpMenu, false};
+
+// The command table: every editor command, in the order of the key line and
+// of the help page.
+inline constexpr EditorCommand kEditorCommands[] = {
+    kScrollUpEntry,         // Up
+    kScrollDownEntry,       // Down
+    kHelpEntry,             // F1
+    kEditEntry,             // F2
+    kDirectoryEntry,        // F3
+    kLoadEntry,             // F4
+    kSaveEntry,             // F5
+    kClearEntry,            // F6
+    kChangeDirectoryEntry,  // F7
+    kQuitEntry,             // F10
+};
+inline constexpr std::size_t kEditorCommandCount = std::size(kEditorCommands);
+
+// The key line in row 24 of the main screen: the commands' labels in the
+// table's order from column 4, " / " between them. KeyLineColumns gives
+// where each command's label starts, 0 for a command without one.
+inline constexpr int kKeyLineRow = 24, kKeyLineColumn = 4;
+inline constexpr std::string_view kKeyLineSeparator = " / ";
+constexpr std::array<int, kEditorCommandCount> KeyLineColumns() {
+  std::array<int, kEditorCommandCount> columns{};
+  int column = kKeyLineColumn;
+  for (std::size_t i = 0; i < kEditorCommandCount; ++i) {
+    const std::string_view label = kEditorCommands[i].key_line_label;
+    if (label.empty()) continue;
+    columns[i] = column;
+    column += static_cast<int>(label.size() + kKeyLineSeparator.size());
+  }
+  return columns;
+}

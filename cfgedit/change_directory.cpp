@@ -13,11 +13,8 @@ constexpr std::string_view kCurrentPrompt = "Current Dir/Path: ";
 constexpr std::string_view kNewPrompt = "Enter new Dir/Path";
 constexpr std::string_view kInputMark = ":";
 constexpr std::string_view kInvalidPath = "Invalid Path!";
-constexpr int kPathMaximum = 39;
 constexpr PopupFrame kChangeDirectoryPopup{
     20, 7, 60, 9, kDarkGrey, kLightGrey, kDoubleVerticalFrame, kCyan};
-// GetCurrentDirectory with drive 0 reads the current drive.
-constexpr int kCurrentDrive = 0;
 
 // Shows the directory and asks for the new one; false when a code was
 // already pending or the user gave no answer.

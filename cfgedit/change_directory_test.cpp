@@ -30,17 +30,13 @@ class ChangeDirectoryTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    TakeScreen();
-    StartEditorScreen();
     fs::create_directories("sub/inner");
     WriteWholeFile("sub/x.cfg", "");
   }
-  void Restart() {
+  // Each case starts in the scratch directory.
+  void StartCase() override {
     fs::current_path(scratch.path());
-    display = HeadlessDisplay{};
-    EditorTest::SetUp();
-    TakeScreen();
-    StartEditorScreen();
+    StartEditor();
   }
   // The current directory relative to the scratch directory ("" for itself).
   std::string Where() const {
@@ -114,8 +110,8 @@ TEST_F(ChangeDirectoryTest, PopupShowsTheDirectoryAndAsks) {
   EXPECT_EQ(Row(8, kLeft, kRight), Padded("Enter new Dir/Path"));
   EXPECT_EQ(Row(9, kLeft, kRight), Padded(":"));
   EXPECT_EQ(Attributes(7, kLeft, kLeft + 1), "7878") << "dark grey on light grey";
-  EXPECT_EQ(console.CursorX, kLeft + 1);
-  EXPECT_EQ(console.CursorY, 9);
+  EXPECT_EQ(console.cursor_x, kLeft + 1);
+  EXPECT_EQ(console.cursor_y, 9);
 }
 
 TEST_F(ChangeDirectoryTest, InvalidPathStandsBelowTheAnswer) {
@@ -180,7 +176,7 @@ TEST_F(ChangeDirectoryTest, CodeAlreadyPendingEndsTheCommandAtOnce) {
   EXPECT_EQ(Where(), "");
   // The list is drawn again: its window is current with the cursor on the bar.
   EXPECT_EQ(console.WindowTop, 9);
-  EXPECT_EQ(console.CursorY, 14);
+  EXPECT_EQ(console.cursor_y, 14);
 }
 
 TEST_F(ChangeDirectoryTest, LaterCommandsActInTheNewDirectory) {

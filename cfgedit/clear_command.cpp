@@ -11,9 +11,8 @@ namespace {
 constexpr std::string_view kClearPrompt = "Clear [L]ine or [A]ll lines?";
 // A one-line question near the bottom, below the editor frame.
 constexpr PopupFrame kClearPopup{25, 23, 54, 23, kBlack, kLightGrey, kDoubleHorizontalFrame, kRed};
-// The highlight bar's row in the list window, and the first column of the
-// value field in it (a value ends in window column 65, 20 wide at most).
-constexpr int kBarRow = 6;
+// The first column of the value field in the highlight bar (a value ends in
+// window column 65, 20 wide at most).
 constexpr int kValueColumn = 45;
 constexpr int kValueWidth = 20;
 
@@ -37,7 +36,7 @@ void ClearCurrentSetting() {
   DrawSettingsList();
   editor.Modified = true;
   // Wipe the old value from the bar at once; the list is drawn again after.
-  MoveCursor(kValueColumn, kBarRow);
+  MoveCursor(kValueColumn, kBarWindowRow);
   SetTextColour(kLightGrey);
   SetBackground(kBlack);
   WriteText(std::string_view(""), kValueWidth);

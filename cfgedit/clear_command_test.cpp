@@ -13,9 +13,8 @@ const char* const kValues[kSettingCount + 1] = {"",    "Host", "ATZ", "S0=1", "A
 
 class ClearCommandTest : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    StartEditorScreen();
+  void StartCase() override {
+    StartEditor();
     for (int k = 1; k <= kSettingCount; ++k) editor.SettingValues[k] = kValues[k];
     editor.ConfigFileName = "MODEM.cfg";
     editor.CurrentPath = "*.cfg";
@@ -23,10 +22,6 @@ class ClearCommandTest : public EditorTest {
     editor.UpdatedCount = 1;
     BuildLines();
     DrawSettingsList();
-  }
-  void Restart() {
-    display = HeadlessDisplay{};
-    SetUp();
   }
   // Settings 1..15 that now hold one blank.
   std::vector<int> BlankSettings() const {
@@ -115,8 +110,8 @@ TEST_F(ClearCommandTest, QuestionStandsInItsOneLinePopup) {
   // Brackets yellow, L and A blue, the rest black, all on light grey.
   EXPECT_EQ(Attributes(23, 25, 38), "7070707070707E717E7070707070");
   EXPECT_EQ(Attributes(23, 41, 44), "7E717E70");
-  EXPECT_EQ(console.CursorX, 53) << "the cursor waits right after the question";
-  EXPECT_EQ(console.CursorY, 23);
+  EXPECT_EQ(console.cursor_x, 53) << "the cursor waits right after the question";
+  EXPECT_EQ(console.cursor_y, 23);
 }
 
 TEST_F(ClearCommandTest, BlankSettingsStillSetModified) {

@@ -1,67 +1,36 @@
-// The command loop: eleven display lines under a fixed highlight bar, scrolled
-// by the arrows, with each function key handed to its command.
+// The command loop: waits for a command key and hands it to its command in
+// the command table, the mouse giving the keys that do the same.
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "cfgedit.h"
 #include "console.h"
-#include "display.h"
 
 namespace {
 
-// The list window inside the editor frame; the bar is its sixth row.
-constexpr int kListLeft = 2, kListTop = 9, kListRight = 79, kListBottom = 20;
-constexpr int kShownLines = 11;
-constexpr int kBarWindowRow = 6;
-constexpr int kBarScreenRow = kListTop + kBarWindowRow - 1;
-constexpr std::uint8_t kBarAttribute = 0x3E;
-// Every drawn line is 35 + 5 + 25 = 65 columns, so each covers the last.
-constexpr int kLabelWidth = 35, kValueWidth = 25;
-constexpr std::string_view kSeparator = "   = ";
+// The entry of the command the key starts, or none.
+const EditorCommand* CommandFor(std::uint8_t key) {
+  for (const EditorCommand& command : kEditorCommands) {
+    if (command.scan_code == key) return &command;
+  }
+  return nullptr;
+}
 
-struct CommandKey {
-  std::uint8_t scan_code;
-  void (*command)();
-  bool loop_redraws;  // false where the command draws the list itself
-};
-constexpr CommandKey kCommandKeys[] = {
-    {scan::kUp, ScrollUp, false},
-    {scan::kDown, ScrollDown, false},
-    {scan::kF1, HelpMenu, false},
-    {scan::kF2, EditSetting, false},
-    {scan::kF3, DirectoryCommand, true},
-    {scan::kF4, LoadConfig, true},
-    {scan::kF5, SaveConfig, true},
-    {scan::kF6, ClearCommand, false},
-    {scan::kF7, ChangeDirectoryCommand, false},
-};
+// Esc and a command that runs nothing (F10) end the loop. Esc is 27 in
+// LastKey, whether typed or the scan code of an extended key.
+bool IsQuitKey(std::uint8_t key) {
+  const EditorCommand* command = CommandFor(key);
+  return key == kKeyEsc || (command != nullptr && command->run == nullptr);
+}
 
-bool IsQuitKey(std::uint8_t key) { return key == scan::kF10 || key == kKeyEsc; }
-
-// The commands of the key line at the bottom of the screen, found there by
-// their text: a click on one is its key.
-constexpr int kKeyLineRow = 24;
-struct KeyLineCommand {
-  std::string_view text;
-  std::uint8_t scan_code;
-};
-constexpr KeyLineCommand kKeyLineCommands[] = {
-    {"F1-Help", scan::kF1},   {"F2-Edit", scan::kF2}, {"F3-Directory", scan::kF3},
-    {"F4-Load", scan::kF4},   {"F5-Save", scan::kF5}, {"F6-Clear", scan::kF6},
-    {"F10-Quit", scan::kF10},
-};
-
+// A click on a command's label in the key line is its key.
 void AddKeyLineAreas(std::vector<MouseArea>& areas) {
-  std::string row;
-  for (int column = 1; column <= kScreenColumns; ++column)
-    row += static_cast<char>(CellCharacter(column, kKeyLineRow));
-  for (const KeyLineCommand& command : kKeyLineCommands) {
-    const std::size_t at = row.find(command.text);
-    if (at == std::string::npos) continue;
-    const int left = static_cast<int>(at) + 1;
-    areas.push_back({MouseAction::kClick, left, kKeyLineRow,
-                     left + static_cast<int>(command.text.size()) - 1, kKeyLineRow,
+  constexpr std::array<int, kEditorCommandCount> kColumns = KeyLineColumns();
+  for (std::size_t i = 0; i < kEditorCommandCount; ++i) {
+    const EditorCommand& command = kEditorCommands[i];
+    if (kColumns[i] == 0) continue;
+    const int last = kColumns[i] + static_cast<int>(command.key_line_label.size()) - 1;
+    areas.push_back({MouseAction::kClick, kColumns[i], kKeyLineRow, last, kKeyLineRow,
                      KeyStroke::Extended(command.scan_code)});
   }
 }
@@ -90,9 +59,9 @@ std::vector<MouseArea> CommandLoopMouseAreas() {
 // Reads one key with the loop's mouse areas; the commands' own reads see none.
 std::uint8_t ReadLoopKey() {
   const std::vector<MouseArea> areas = CommandLoopMouseAreas();
-  UseMouseAreas(areas);
+  SetMouseAreas(areas);
   const std::uint8_t key = ReadKeyCode();
-  UseMouseAreas({});
+  SetMouseAreas({});
   return key;
 }
 
@@ -109,47 +78,15 @@ void ReadCommandKey() {
   }
 }
 
+// A key no command has (F8, F9, the other extended keys) does nothing.
 void RunCommand(std::uint8_t key) {
-  for (const CommandKey& entry : kCommandKeys) {
-    if (entry.scan_code != key) continue;
-    entry.command();
-    if (entry.loop_redraws) DrawSettingsList();
-    return;
-  }
+  const EditorCommand* command = CommandFor(key);
+  if (command == nullptr) return;
+  command->run();
+  if (command->loop_redraws) DrawSettingsList();
 }
 
 }  // namespace
-
-void DrawSettingsList() {
-  HideCursor();
-  SetWindow(kListLeft, kListTop, kListRight, kListBottom);
-  MoveCursor(1, 1);
-  SetTextColour(kLightGrey);
-  SetBackground(kBlack);
-  for (int line = editor.CurrentSetting; line < editor.CurrentSetting + kShownLines; ++line) {
-    WriteText(editor.LineLabels[line].view(), kLabelWidth);
-    WriteText(kSeparator);
-    WriteText(editor.LineValues[line].view(), kValueWidth);
-    WriteLine();
-  }
-  MoveCursor(1, kBarWindowRow);
-  for (int column = kListLeft; column <= kListRight; ++column) {
-    SetCellAttribute(column, kBarScreenRow, kBarAttribute);
-  }
-  ShowCursor();
-}
-
-void ScrollUp() {
-  if (editor.CurrentSetting == 1) return;
-  --editor.CurrentSetting;
-  DrawSettingsList();
-}
-
-void ScrollDown() {
-  if (editor.CurrentSetting + 1 > kSettingCount) return;
-  ++editor.CurrentSetting;
-  DrawSettingsList();
-}
 
 // The loop ends on the key it read itself: a command that leaves Esc in
 // LastKey (an Esc that cancelled its dialogue) does not end the editor.

@@ -25,7 +25,6 @@ constexpr PopupFrame kDirectoryPopup{4, 6, 77, 20, kWhite, kBlue, kDoubleLineFra
 constexpr std::size_t kNamesPerRow = 5;
 // A DOS name of 8 + 3 characters and its dot fills the field exactly.
 constexpr std::size_t kNameField = 12;
-constexpr int kPathMaximum = 39;
 constexpr int kSearchMaximum = 5;
 // Search attributes: ordinary and read-only files.
 constexpr int kListedAttributes = kAttributeReadOnly;
@@ -63,11 +62,6 @@ struct ListingPager {
 };
 
 ListingPager StartPager() { return {CursorRow()}; }
-
-int WindowHeight() { return console.WindowBottom - console.WindowTop + 1; }
-std::size_t WindowWidth() {
-  return static_cast<std::size_t>(console.WindowRight - console.WindowLeft + 1);
-}
 
 // On a fresh row: "Press Any Key..." while the window shows every unseen
 // row, then the row blanked again for the listing to go on. The whole key
@@ -130,7 +124,7 @@ void WriteListedName(const std::string& name, std::size_t field) {
 }
 
 void ListNames(const std::vector<std::string>& names, ListingPager& pager) {
-  const ListingLayout layout = LayoutFor(names, WindowWidth());
+  const ListingLayout layout = LayoutFor(names, static_cast<std::size_t>(WindowWidth()));
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i % layout.columns == 0) {
       EndListingRow(pager);

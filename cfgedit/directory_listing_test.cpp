@@ -31,9 +31,9 @@ std::string NameRow(const std::vector<std::string>& names) {
 
 class DirectoryListingTest : public EditorTest {
  protected:
+  void StartCase() override { StartEditor(); }
   void SetUp() override {
     EditorTest::SetUp();
-    StartScreen();
     // Created out of name order: the listing is in name order all the same.
     for (const char* name : {"f.dat", "d", "ABCDEFGH.CFG", "e.cfg", "c.txt", "b.cfg"}) Touch(name);
     fs::create_directory("sub");
@@ -41,17 +41,6 @@ class DirectoryListingTest : public EditorTest {
     Touch("sub/TWO.TXT");
     Touch("sub/three.cfg");
     Touch(".hidden");
-  }
-  void Restart() {
-    display = HeadlessDisplay{};
-    EditorTest::SetUp();
-    StartScreen();
-  }
-  // The editor owns the screen, so the display is shown each screen the
-  // user waits at.
-  void StartScreen() {
-    TakeScreen();
-    StartEditorScreen();
   }
   static void Touch(const fs::path& path) { WriteWholeFile(path, ""); }
 
@@ -195,9 +184,9 @@ TEST_F(DirectoryListingTest, NamesInUtf8ShowAsTheirCodePageGlyphs) {
 // A display that keeps each screen the user looked at while a key was read.
 class WatchedDisplay : public HeadlessDisplay {
  public:
-  KeyStroke ReadKey() override {
+  InputItem ReadInput() override {
     seen.push_back(presented);
-    return HeadlessDisplay::ReadKey();
+    return HeadlessDisplay::ReadInput();
   }
   std::vector<ScreenImage> seen;
 };
@@ -222,9 +211,7 @@ TEST_F(DirectoryListingTest, LongListingsPauseAtEachFullWindow) {
     SCOPED_TRACE(c.name);
     WatchedDisplay watched;
     StartHeadlessConsole(watched);
-    InitPopups();
-    TakeScreen();
-    StartEditorScreen();
+    StartEditor();
     fs::remove_all("many");
     fs::create_directory("many");
     std::vector<std::string> names;

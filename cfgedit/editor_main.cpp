@@ -34,26 +34,10 @@ void SetDefaults() {
 
 // What the exit gives back: the user's screen, cursor and text mode.
 void SaveUserScreen() {
-  editor.UserScreen = console.ScreenBuffer;
+  CopyScreenTo(editor.UserScreen);
   editor.UserCursorColumn = CursorColumn();
   editor.UserCursorRow = CursorRow();
-  editor.UserTextMode = console.StartTextMode;
-}
-
-void StartUp() {
-  InitPopups();
-  SetDefaults();
-  SaveUserScreen();
-  ShowCursor();
-  SetTextColour(kLightGrey);
-  SetBackground(kBlack);
-  editor.Modified = false;
-  editor.CurrentSetting = 1;
-  TakeScreen();
-  SetWindow(1, 1, kScreenColumns, kScreenRows);
-  ClearWindow();
-  PaintMainScreen();
-  if (editor.AutoLoadPending) LoadConfig();
+  editor.UserTextMode = TextModeAtStart();
 }
 
 void AskToSave() {
@@ -91,7 +75,7 @@ void WriteClosingLines() {
 
 void Exit() {
   SetTextMode(editor.UserTextMode);
-  console.ScreenBuffer = editor.UserScreen;
+  CopyScreenFrom(editor.UserScreen);
   MoveCursor(editor.UserCursorColumn, editor.UserCursorRow);
   GiveBackScreen();
   WriteClosingLines();
@@ -100,11 +84,27 @@ void Exit() {
 }  // namespace
 
 void PaintMainScreen() {
-  console.ScreenBuffer = MainScreenImage;
+  CopyScreenFrom(MainScreenImage);
   MoveCursor(kDateColumn, kHeaderRow);
   WriteText(kProgramDate);
   MoveCursor(kVersionColumn, kHeaderRow);
   WriteText(kProgramVersion);
+}
+
+void StartUp() {
+  InitPopups();
+  SetDefaults();
+  SaveUserScreen();
+  ShowCursor();
+  SetTextColour(kLightGrey);
+  SetBackground(kBlack);
+  editor.Modified = false;
+  editor.CurrentSetting = 1;
+  TakeScreen();
+  SetWindow(1, 1, kScreenColumns, kScreenRows);
+  ClearWindow();
+  PaintMainScreen();
+  if (editor.AutoLoadPending) LoadConfig();
 }
 
 void EditorMain() {

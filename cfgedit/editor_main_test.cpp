@@ -15,10 +15,6 @@ const std::string kOldFile = "DOODLIX\r\n1.0\r\nA\r\n";
 
 class EditorMainTest : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    dos.arguments.clear();
-  }
   // Runs the whole program on the script, which it must use up exactly.
   void Run(std::string_view keys) {
     Script(display, keys);
@@ -74,8 +70,7 @@ TEST_F(EditorMainTest, QuitFlowOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    display = HeadlessDisplay{};
-    SetUp();
+    Restart();
     fs::remove(scratch.path() / "MINE.cfg");
     WriteWholeFile(scratch.path() / "OLD.cfg", kOldFile);
     Run(c.keys);
@@ -139,8 +134,7 @@ TEST_F(EditorMainTest, SavedNamesAreListedInFull) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteWholeFile(c.argument + ".cfg", kOldFile);
-    display = HeadlessDisplay{};
-    SetUp();  // a fresh editor on a fresh display, the files kept
+    Restart();
     dos.arguments = {c.argument};
     // F5, Enter on the offered name, Y to replace the file, Esc to quit.
     Run("\0?\ry\x1b"s);
@@ -156,15 +150,15 @@ TEST_F(EditorMainTest, UserScreenComesBack) {
   SetCell(1, 3, 'u', 0x07);
   SetCell(2, 3, 's', 0x07);
   MoveCursor(1, 5);
-  console.StartAttribute = 0x1E;
+  console.start_attribute = 0x1E;
   Run("\x1b");
   EXPECT_EQ(Row(3, 1, 2), "us");
   EXPECT_EQ(Row(5, 1, 47), kClosingLine.substr(0, 47));
   EXPECT_EQ(Attributes(5, 1, 2), "1E1E");
-  EXPECT_EQ(console.TextAttribute, 0x1E);
+  EXPECT_EQ(console.text_attribute, 0x1E);
   EXPECT_EQ(CursorRow(), 6);
   EXPECT_EQ(CursorColumn(), 1);
-  EXPECT_TRUE(console.CursorVisible);
+  EXPECT_TRUE(console.cursor_visible);
 }
 
 TEST_F(EditorMainTest, StartUpState) {

@@ -121,20 +121,18 @@ const Case kCases[] = {
 
 class EditorMouseTest : public EditorTest {
  protected:
-  // The command loop from the start screen on a display of its own, the
-  // script then F10 (which ends the loop unless the script did).
+  void StartCase() override { StartEditor(); }
+  // The command loop from a fresh start, the script then F10 (which ends
+  // the loop unless the script did).
   Outcome Run(const MouseScript& script) {
-    HeadlessDisplay run_display;
-    StartHeadlessConsole(run_display);
-    InitPopups();
-    StartEditorScreen();
-    script(run_display);
-    run_display.Press(scan::kF10);
+    Restart();
+    script(display);
+    display.Press(scan::kF10);
     CommandLoop();
     Outcome outcome;
     for (int row = 1; row <= kScreenRows; ++row) outcome.screen += Row(row, 1, 80) + "\n";
     outcome.current_setting = editor.CurrentSetting;
-    outcome.keys_left = run_display.KeysLeft();
+    outcome.keys_left = display.KeysLeft();
     return outcome;
   }
 };
@@ -151,10 +149,48 @@ TEST_F(EditorMouseTest, MouseActionsGiveTheKeysThatDoTheSame) {
   }
 }
 
+// Every label of the key line stands where a click on it gives its key: a
+// click on its first or its last cell leaves the screen and LastKey as its
+// key does, once the command waits for its dialogue's answer or the loop
+// has ended.
+TEST_F(EditorMouseTest, EveryKeyLineLabelIsItsKey) {
+  ScratchDirectory scratch;  // nothing to list
+  const auto screen_after = [this](const MouseScript& script) {
+    Restart();
+    script(display);
+    try {
+      CommandLoop();
+    } catch (const ScriptExhausted&) {
+    }
+    std::string outcome = "LastKey " + std::to_string(editor.LastKey) + "\n";
+    for (int row = 1; row <= kScreenRows; ++row) outcome += Row(row) + "\n";
+    return outcome;
+  };
+  constexpr auto kColumns = KeyLineColumns();
+  int labels = 0;
+  for (std::size_t i = 0; i < kEditorCommandCount; ++i) {
+    const EditorCommand& command = kEditorCommands[i];
+    if (command.key_line_label.empty()) continue;
+    SCOPED_TRACE(command.key_line_label);
+    ++labels;
+    const int first = kColumns[i];
+    const int last = first + static_cast<int>(command.key_line_label.size()) - 1;
+    EXPECT_EQ(Row(kKeyLineRow, first, last), command.key_line_label);
+    const std::string by_key =
+        screen_after([&command](HeadlessDisplay& d) { d.Press(command.scan_code); });
+    for (const int column : {first, last}) {
+      EXPECT_EQ(screen_after([column](HeadlessDisplay& d) { d.Click(column, kKeyLineRow); }),
+                by_key)
+          << "column " << column;
+    }
+    Restart();
+  }
+  EXPECT_EQ(labels, 7) << "F1 to F6 and F10";
+}
+
 // A click on [A] answers the clear question as the key A does: every
 // setting is cleared.
 TEST_F(EditorMouseTest, AClickOnAnAnswerKeyAnswersTheQuestion) {
-  StartEditorScreen();
   editor.SettingValues[4] = "ATDT";
   BuildLines();
   display.Press(scan::kF6).Click(42, kClearQuestionRow).Press(scan::kF10);

@@ -9,7 +9,6 @@
 namespace {
 
 // The entry field in the highlight bar, list-window coordinates.
-constexpr int kBarRow = 6;
 constexpr int kEntryColumn = 46;
 constexpr int kEntryWidth = 21;
 constexpr int kFreeTextMaximum = 20;
@@ -76,9 +75,9 @@ void StoreSetting(std::string_view value) {
 void OpenEntryField() {
   SetTextColour(kWhite);
   SetBackground(kCyan);
-  MoveCursor(kEntryColumn, kBarRow);
+  MoveCursor(kEntryColumn, kBarWindowRow);
   WriteText(' ', kEntryWidth);
-  MoveCursor(kEntryColumn, kBarRow);
+  MoveCursor(kEntryColumn, kBarWindowRow);
 }
 
 void RunChoiceEditor(const ChoiceEditor& kind) {
@@ -132,9 +131,9 @@ void RunFreeTextEditor() {
   }
   BuildLines();
   SetBackground(kBlack);
-  MoveCursor(kWipeColumn, kBarRow);
+  MoveCursor(kWipeColumn, kBarWindowRow);
   WriteText(' ', kWipeWidth);
-  MoveCursor(kWipeColumn, kBarRow);
+  MoveCursor(kWipeColumn, kBarWindowRow);
   DrawSettingsList();
   editor.Modified = true;
 }

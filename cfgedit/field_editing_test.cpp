@@ -9,10 +9,7 @@ constexpr int kBarRow = 14;
 
 class FieldEditingTest : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    StartEditorScreen();
-  }
+  void StartCase() override { StartEditor(); }
   void Highlight(int setting, std::string_view value) {
     editor.CurrentSetting = setting;
     editor.SettingValues[setting] = value;
@@ -87,7 +84,7 @@ TEST_F(FieldEditingTest, EachEditorWithItsKeys) {
     EXPECT_EQ(editor.Modified, c.modified);
     EXPECT_EQ(editor.CurrentSetting, c.setting);
     EXPECT_EQ(popups.PopupLevel, 0);
-    EXPECT_EQ(console.TextAttribute, 0x07);
+    EXPECT_EQ(console.text_attribute, 0x07);
     EXPECT_EQ(CursorRow(), 6) << "the list is drawn again";
     EXPECT_EQ(Attributes(kBarRow, 2, 3), "3E3E");
     if (c.after[0] >= ' ') {

@@ -22,17 +22,24 @@ constexpr int kPromptRow = 5;
 constexpr int kAfterPromptColumn = static_cast<int>(kMenuPrompt.size()) + 1;
 
 constexpr PopupFrame kEditorCommandsFrame{23, 6, 74, 15, kWhite, kBlue, kDoubleLineFrame, kYellow};
-constexpr std::array<std::string_view, 9> kEditorCommandsPage = {
-    "              <<< Editor Commands >>>",
-    "",
-    " F2 - EDIT, Use to change a command value.",
-    " F3 - DIRECTORY, Displays directory from disk.",
-    " F4 - LOAD, Loads a CONFIGURE file from disk.",
-    " F5 - SAVE, Saves CONFIGURE file in memory to disk.",
-    " F6 - CLEAR, Erase CONFIGURE file in memory.",
-    " F7 - Change Directory/Path.",
-    "F10 - QUIT, Terminates program and exits to DOS.",
-};
+constexpr std::string_view kEditorCommandsTitle = "              <<< Editor Commands >>>";
+
+// The editor commands page: its title, an empty line, then the help line of
+// each command that has one, in the command table's order.
+constexpr std::size_t EditorCommandsLineCount() {
+  std::size_t count = 2;
+  for (const EditorCommand& command : kEditorCommands) count += command.help_line.empty() ? 0 : 1;
+  return count;
+}
+constexpr std::array<std::string_view, EditorCommandsLineCount()> BuildEditorCommandsPage() {
+  std::array<std::string_view, EditorCommandsLineCount()> page{kEditorCommandsTitle, ""};
+  std::size_t line = 2;
+  for (const EditorCommand& command : kEditorCommands) {
+    if (!command.help_line.empty()) page[line++] = command.help_line;
+  }
+  return page;
+}
+constexpr auto kEditorCommandsPage = BuildEditorCommandsPage();
 
 constexpr PopupFrame kConfigureHelpFrame{7, 6, 74, 22, kWhite, kBlue, kDoubleLineFrame, kYellow};
 constexpr std::array<std::string_view, 16> kConfigureHelpPage = {
@@ -54,12 +61,18 @@ constexpr std::array<std::string_view, 16> kConfigureHelpPage = {
     "  Sound On/Off       - Determines if BEEPing will be present.",
 };
 
-// Both pages fit their windows, so nothing scrolls while they are written.
-constexpr std::size_t Rows(const PopupFrame& frame) {
-  return static_cast<std::size_t>(frame.bottom - frame.top + 1);
+// Both pages fit their windows, so nothing wraps or scrolls while they are
+// written: a line as wide as the window would wrap, and the line end after
+// the last line needs a row of its own.
+template <std::size_t N>
+constexpr bool Fits(const std::array<std::string_view, N>& lines, const PopupFrame& frame) {
+  for (std::string_view line : lines) {
+    if (line.size() >= static_cast<std::size_t>(frame.right - frame.left + 1)) return false;
+  }
+  return lines.size() < static_cast<std::size_t>(frame.bottom - frame.top + 1);
 }
-static_assert(kEditorCommandsPage.size() <= Rows(kEditorCommandsFrame));
-static_assert(kConfigureHelpPage.size() <= Rows(kConfigureHelpFrame));
+static_assert(Fits(kEditorCommandsPage, kEditorCommandsFrame));
+static_assert(Fits(kConfigureHelpPage, kConfigureHelpFrame));
 
 template <std::size_t N>
 void ShowPage(const PopupFrame& frame, const std::array<std::string_view, N>& lines) {

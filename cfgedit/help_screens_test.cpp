@@ -33,15 +33,11 @@ std::string AttributeRun(std::uint8_t attribute, int count) {
 
 class HelpScreensTest : public EditorTest {
  protected:
+  void StartCase() override { StartEditor(); }
   void SetUp() override {
     EditorTest::SetUp();
-    StartEditorScreen();
-  }
-
-  // A fresh start for the next case of a table.
-  void Restart() {
-    display = HeadlessDisplay{};
-    SetUp();
+    editor_commands_page = GoldenRows("help_editor_commands.txt");
+    configure_help_page = GoldenRows("help_configure.txt");
   }
 
   // Runs the menu on the scripted keys; true when it returned, false when it
@@ -71,37 +67,9 @@ class HelpScreensTest : public EditorTest {
                 AttributeRun(0x1E, 1) + AttributeRun(0x1F, width) + AttributeRun(0x1E, 1));
     }
   }
-};
 
-const std::vector<std::string> kEditorCommandsText = {
-    "              <<< Editor Commands >>>",
-    "",
-    " F2 - EDIT, Use to change a command value.",
-    " F3 - DIRECTORY, Displays directory from disk.",
-    " F4 - LOAD, Loads a CONFIGURE file from disk.",
-    " F5 - SAVE, Saves CONFIGURE file in memory to disk.",
-    " F6 - CLEAR, Erase CONFIGURE file in memory.",
-    " F7 - Change Directory/Path.",
-    "F10 - QUIT, Terminates program and exits to DOS.",
-};
-
-const std::vector<std::string> kConfigureHelpText = {
-    "                      <<< Configure Help >>>",
-    "",
-    "  Connection Type    - Either DIRECT, HOST, ALONE, or CALLER.",
-    "  Init. String       - Initializes modem.  Refer to modem manual.",
-    "  Dial Command       - Command for modem to DIAL.",
-    "  Dial Suffix        - Follows a modem command. (ei: !)",
-    "  Hang Up String     - Sequence that makes modem HANG UP.",
-    "  Auto Answer String - Sequence to set modem to answer.",
-    "  Comm Port          - Communications port modem is connected to.",
-    "  Baud Rate          - 300, 1200, or 2400.",
-    "  Down Load Path     - Path for all DOWNLOADS.",
-    "  PAUSE Xlat Char    - Character translation for PAUSE.",
-    "  CR Xlat Char       - Character translation for CARRIAGE RETURN.",
-    "  CTRL Xlat Char     - Character translation for CONTROL.",
-    "  ESCape Xlat Char   - Character translation for ESCape.",
-    "  Sound On/Off       - Determines if BEEPing will be present.",
+  // The two pages as the user reads them, from the golden files.
+  std::vector<std::string> editor_commands_page, configure_help_page;
 };
 
 TEST_F(HelpScreensTest, MenuStandsOverTheTopLeftCornerInItsColours) {
@@ -124,8 +92,8 @@ TEST_F(HelpScreensTest, MenuStandsOverTheTopLeftCornerInItsColours) {
   const std::string y = "1E", w = "1F", g = "17";
   EXPECT_EQ(Attributes(6, 2, 26),
             y + w + y + g + y + w + y + g + g + g + g + g + y + w + y + AttributeRun(0x17, 10));
-  EXPECT_EQ(console.CursorX, 26);
-  EXPECT_EQ(console.CursorY, 6);
+  EXPECT_EQ(console.cursor_x, 26);
+  EXPECT_EQ(console.cursor_y, 6);
   EXPECT_EQ(popups.PopupLevel, 1);
 }
 
@@ -133,14 +101,14 @@ TEST_F(HelpScreensTest, EditorCommandsPageShowsItsNineLines) {
   display.Key('E');
   ASSERT_FALSE(RunHelp());
   EXPECT_EQ(popups.PopupLevel, 2);
-  ExpectPage(kEditorPageBox, kEditorCommandsText);
+  ExpectPage(kEditorPageBox, editor_commands_page);
 }
 
 TEST_F(HelpScreensTest, ConfigureHelpPageShowsItsSixteenLines) {
   display.Key('C');
   ASSERT_FALSE(RunHelp());
   EXPECT_EQ(popups.PopupLevel, 2);
-  ExpectPage(kConfigurePageBox, kConfigureHelpText);
+  ExpectPage(kConfigurePageBox, configure_help_page);
 }
 
 // Which state help is in after a script: left, waiting on the menu, or
@@ -200,11 +168,11 @@ TEST_F(HelpScreensTest, KeysOnTheMenuAndThePages) {
         break;
       case Outcome::kEditorPage:
         EXPECT_EQ(popups.PopupLevel, 2);
-        EXPECT_EQ(Row(6, 23, 74), Padded(kEditorCommandsText[0], 52));
+        EXPECT_EQ(Row(6, 23, 74), Padded(editor_commands_page[0], 52));
         break;
       case Outcome::kConfigurePage:
         EXPECT_EQ(popups.PopupLevel, 2);
-        EXPECT_EQ(Row(6, 7, 74), Padded(kConfigureHelpText[0], 68));
+        EXPECT_EQ(Row(6, 7, 74), Padded(configure_help_page[0], 68));
         break;
     }
   }
@@ -213,19 +181,19 @@ TEST_F(HelpScreensTest, KeysOnTheMenuAndThePages) {
 TEST_F(HelpScreensTest, MenuComesBackUnchangedAfterEachPage) {
   ASSERT_FALSE(RunHelp());
   const ScreenImage fresh_menu = console.ScreenBuffer;
-  const int cursor_x = console.CursorX, cursor_y = console.CursorY;
+  const int cursor_x = console.cursor_x, cursor_y = console.cursor_y;
 
   Restart();
   display.Type("exc").Key(kKeyEsc).Type("e").Key(kKeyEnter);
   ASSERT_FALSE(RunHelp());
   EXPECT_EQ(popups.PopupLevel, 1);
   EXPECT_TRUE(console.ScreenBuffer == fresh_menu);
-  EXPECT_EQ(console.CursorX, cursor_x);
-  EXPECT_EQ(console.CursorY, cursor_y);
+  EXPECT_EQ(console.cursor_x, cursor_x);
+  EXPECT_EQ(console.cursor_y, cursor_y);
   // The menu's window and colours are current again for the next page.
   EXPECT_EQ(console.WindowLeft, 2);
   EXPECT_EQ(console.WindowBottom, 6);
-  EXPECT_EQ(console.TextAttribute, 0x17);
+  EXPECT_EQ(console.text_attribute, 0x17);
 }
 
 TEST_F(HelpScreensTest, LeavingHelpChangesNothingAndRedrawsTheList) {
@@ -249,7 +217,7 @@ TEST_F(HelpScreensTest, LeavingHelpChangesNothingAndRedrawsTheList) {
   EXPECT_EQ(editor.LastKey, 'Q');
   // DrawSettingsList leaves the list window current with the cursor on the bar.
   EXPECT_EQ(console.WindowTop, 9);
-  EXPECT_EQ(console.CursorY, 14);
+  EXPECT_EQ(console.cursor_y, 14);
 
   Restart();
   display.Key(kKeyEsc);

@@ -54,17 +54,13 @@ void AddBracketAreas(int row, int left, int right, std::vector<MouseArea>& areas
 std::vector<MouseArea> QuestionMouseAreas() {
   std::vector<MouseArea> areas;
   if (popups.PopupLevel == 0) return areas;
-  const PopupLevelRecord& top = popups.Records[popups.PopupLevel];
-  for (int row = top.Top; row <= top.Bottom; ++row)
-    AddBracketAreas(row, top.Left, top.Right, areas);
+  const PopupLevelRecord& top = popups.records[popups.PopupLevel];
+  for (int row = top.top; row <= top.bottom; ++row)
+    AddBracketAreas(row, top.left, top.right, areas);
   return areas;
 }
 
 }  // namespace
-
-void UseMouseAreas(std::span<const MouseArea> areas) {
-  if (console.display != nullptr) console.display->SetMouseAreas(areas);
-}
 
 void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour) {
   const BoundedString<80> prompt = text;
@@ -85,9 +81,9 @@ void WriteKeyPrompt(std::string_view text, int bracket_colour, int key_colour) {
 
 void ReadKeyInto(std::uint8_t& key) {
   const std::vector<MouseArea> areas = QuestionMouseAreas();
-  UseMouseAreas(areas);
+  SetMouseAreas(areas);
   key = ReadKeyCode();
-  UseMouseAreas({});
+  SetMouseAreas({});
 }
 
 void WaitForKey() { ReadKeyCode(); }

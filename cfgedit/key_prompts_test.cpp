@@ -47,7 +47,7 @@ TEST_F(KeyPromptsTest, BracketsAndKeyLettersHaveTheirColours) {
     EXPECT_EQ(Row(10, 5, last), c.prompt);
     EXPECT_EQ(Attributes(10, 5, last), Colouring(c.kinds, 0, c.bracket, c.key, 7));
     EXPECT_EQ(CursorColumn(), static_cast<int>(c.prompt.size()) + 1) << "no line end";
-    EXPECT_EQ(console.TextAttribute, Attribute(0, 7)) << "back to the pop-up's colours";
+    EXPECT_EQ(console.text_attribute, Attribute(0, 7)) << "back to the pop-up's colours";
   }
 }
 
@@ -63,7 +63,7 @@ TEST_F(KeyPromptsTest, EmptyPromptWritesNothing) {
   SetTextColour(3);
   WriteKeyPrompt("", 14, 1);
   EXPECT_EQ(CursorColumn(), 1);
-  EXPECT_EQ(console.TextAttribute, Attribute(3, 7));
+  EXPECT_EQ(console.text_attribute, Attribute(3, 7));
 }
 
 // Each read takes one character: an extended key's scan code stays behind.

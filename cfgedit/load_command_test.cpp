@@ -42,11 +42,15 @@ constexpr int kErrorLeft = 25, kErrorRight = 55, kErrorTop = 9;
 
 class LoadCommandTest : public EditorTest {
  protected:
+  // The editor started with start_arguments on its command line; the keys
+  // in start_keys wait for what the start-up asks.
+  void StartCase() override {
+    dos.arguments = start_arguments;
+    display.Type(start_keys);
+    StartEditor();
+  }
   void SetUp() override {
     EditorTest::SetUp();
-    dos.arguments.clear();
-    TakeScreen();
-    StartEditorScreen();
     fs::copy_file(fs::path(CFGEDIT_TESTDATA) / "commands" / "TEST.cfg", "TEST.cfg");
     WriteWholeFile("SHORT.cfg", "DOODLIX\r\n1.0\r\n");
     fs::create_directory("folder.cfg");
@@ -58,27 +62,12 @@ class LoadCommandTest : public EditorTest {
     ASSERT_EQ(mkfifo("pipe.cfg", 0600), 0);
     fs::create_symlink("/dev/null", "null.cfg");
   }
-  void Restart() {
-    display = HeadlessDisplay{};
-    EditorTest::SetUp();
-    dos.arguments.clear();
-    TakeScreen();
-    StartEditorScreen();
-  }
-  // The editor as at start with these arguments: defaults set, the main
-  // screen painted, the list not yet drawn; then the start-up load. A key
-  // waits for the error pop-up when one is expected.
+  // A fresh start with these arguments, which loads before the list is first
+  // drawn. A key waits for the error pop-up when one is expected.
   void RunStartUpLoad(const std::vector<std::string>& arguments, bool error_expected) {
-    display = HeadlessDisplay{};
-    EditorTest::SetUp();  // NOLINT(bugprone-parent-virtual-call): a fresh editor, the files kept
-    TakeScreen();
-    ResetSettings();
-    BuildLines();
-    PaintMainScreen();
-    dos.arguments = arguments;
-    editor.AutoLoadPending = true;
-    if (error_expected) display.Key('x');
-    LoadConfig();
+    start_arguments = arguments;
+    start_keys = error_expected ? "x" : "";
+    Restart();
   }
   void SetBeforeState() {
     for (int k = 1; k <= kSettingCount; ++k) editor.SettingValues[k] = kBeforeValues[k];
@@ -104,6 +93,8 @@ class LoadCommandTest : public EditorTest {
   }
 
   ScratchDirectory scratch;
+  std::vector<std::string> start_arguments;
+  std::string start_keys;
 };
 
 struct InteractiveCase {
@@ -190,8 +181,8 @@ TEST_F(LoadCommandTest, ListsTheConfigurationsAndAsks) {
   EXPECT_EQ(Row(19, 13, 67), "Configure Filer Currently in Memory will Be erased...  ");
   EXPECT_EQ(Row(20, 13, 67), "Continue[Y/N]" + std::string(42, ' '));
   EXPECT_EQ(Attributes(20, 13, 13), "75");
-  EXPECT_EQ(console.CursorX, 26);
-  EXPECT_EQ(console.CursorY, 20);
+  EXPECT_EQ(console.cursor_x, 26);
+  EXPECT_EQ(console.cursor_y, 20);
   EXPECT_EQ(popups.PopupLevel, 2);
 }
 
@@ -210,7 +201,7 @@ TEST_F(LoadCommandTest, SettingsAreBlankBeforeTheNameIsAsked) {
   ExpectSettings(Settings::kBlank);
   EXPECT_EQ(Row(21, 13, 67), std::string(55, ' '));
   EXPECT_EQ(Row(22, 13, 28), "Enter FileName: ");
-  EXPECT_EQ(console.CursorX, 29);
+  EXPECT_EQ(console.cursor_x, 29);
 }
 
 TEST_F(LoadCommandTest, NameIsReadWithTenCharactersAtMost) {
@@ -342,13 +333,11 @@ TEST_F(StartUpNameTest, NextSaveOffersTheCommandLineName) {
 }
 
 TEST_F(LoadCommandTest, StartUpFailureStandsOverTheMainScreen) {
-  ResetSettings();
-  BuildLines();
+  SetWindow(1, 1, kScreenColumns, kScreenRows);
   PaintMainScreen();
   const ScreenImage main_screen = console.ScreenBuffer;
   dos.arguments = {"MISSING"};
-  editor.AutoLoadPending = true;
-  EXPECT_THROW(LoadConfig(), ScriptExhausted);
+  EXPECT_THROW(StartUp(), ScriptExhausted);
   EXPECT_EQ(Row(9, 25, 55), "File not found." + std::string(16, ' '));
   EXPECT_EQ(Row(10, 25, 55), "Press Any Key to Continue...   ");
   EXPECT_EQ(Attributes(9, 25, 25), "34") << "red on cyan";

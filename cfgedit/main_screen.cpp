@@ -1,5 +1,6 @@
 // The editor's main screen image: three boxes, the title band, the empty list
-// area and the key line, built once at compile time from the tables below.
+// area and the key line, built once at compile time from the tables below and
+// the labels of the command table.
 #include <string_view>
 
 #include "cfgedit.h"
@@ -40,17 +41,15 @@ struct TextRun {
   std::uint8_t attribute;
 };
 constexpr std::string_view kNotice = "Settings for the Doodlix communications program.";
-constexpr std::string_view kKeyLine =
-    "F1-Help / F2-Edit / F3-Directory / F4-Load / F5-Save / F6-Clear / F10-Quit";
-static_assert(kKeyLine.size() == 74, "the key line fills columns 4 to 77");
 constexpr TextRun kTextRuns[] = {
     {2, 37, "Doodlix", 0x07},
     {2, 74, "V", 0x0F},
     {4, 33, "Configure Editor", 0x09},
     {5, static_cast<int>(kScreenColumns - kNotice.size()) / 2 + 1, kNotice, 0x09},
     {8, 35, "E D I T O R", 0x34},
-    {24, 4, kKeyLine, 0x2E},
 };
+// The key line stands in the band of its row, yellow on green.
+constexpr std::uint8_t kKeyLineAttribute = 0x2E;
 // The blanks between the title's letters keep the band's magenta.
 constexpr int kTitleBlankColumns[] = {36, 38, 40, 42, 44};
 constexpr std::uint8_t kTitleBlankAttribute = 0x35;
@@ -77,6 +76,27 @@ constexpr void DrawBox(ScreenImage& image, const Box& box) {
   }
 }
 
+constexpr void WriteRun(ScreenImage& image, const TextRun& run) {
+  for (std::size_t i = 0; i < run.text.size(); ++i) {
+    Put(image, run.column + static_cast<int>(i), run.row, static_cast<std::uint8_t>(run.text[i]),
+        run.attribute);
+  }
+}
+
+// The last column the key line writes, 0 when no command has a label.
+constexpr int WriteKeyLine(ScreenImage& image) {
+  constexpr std::array<int, kEditorCommandCount> kColumns = KeyLineColumns();
+  int last = 0;
+  for (std::size_t i = 0; i < kEditorCommandCount; ++i) {
+    if (kColumns[i] == 0) continue;
+    const std::string_view label = kEditorCommands[i].key_line_label;
+    if (last != 0) WriteRun(image, {kKeyLineRow, last + 1, kKeyLineSeparator, kKeyLineAttribute});
+    WriteRun(image, {kKeyLineRow, kColumns[i], label, kKeyLineAttribute});
+    last = kColumns[i] + static_cast<int>(label.size()) - 1;
+  }
+  return last;
+}
+
 constexpr ScreenImage BuildMainScreenImage() {
   ScreenImage image{};
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -89,15 +109,17 @@ constexpr ScreenImage BuildMainScreenImage() {
       image[CellOffset(column, run.row) + 1] = run.attribute;
     }
   }
-  for (const TextRun& run : kTextRuns) {
-    for (std::size_t i = 0; i < run.text.size(); ++i) {
-      Put(image, run.column + static_cast<int>(i), run.row, static_cast<std::uint8_t>(run.text[i]),
-          run.attribute);
-    }
-  }
+  for (const TextRun& run : kTextRuns) WriteRun(image, run);
+  WriteKeyLine(image);
   for (int column : kTitleBlankColumns) image[CellOffset(column, 8) + 1] = kTitleBlankAttribute;
   return image;
 }
+
+// The key line stays inside its box, clear of the frame.
+static_assert([] {
+  ScreenImage image{};
+  return WriteKeyLine(image) < kScreenColumns;
+}());
 
 }  // namespace
 

@@ -1,5 +1,4 @@
 // The main screen, cell by cell, against a golden transcribed by hand.
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -41,9 +40,10 @@ std::string ToCodePage(const std::string& utf8) {
 }
 
 std::vector<std::string> ReadGolden(const std::string& name, bool text) {
-  std::ifstream in(std::string(CFGEDIT_TESTDATA) + "/" + name);
-  std::vector<std::string> rows;
-  for (std::string row; std::getline(in, row);) rows.push_back(text ? ToCodePage(row) : row);
+  std::vector<std::string> rows = GoldenRows(name);
+  if (text) {
+    for (std::string& row : rows) row = ToCodePage(row);
+  }
   return rows;
 }
 
@@ -67,9 +67,9 @@ TEST_F(MainScreenTest, FirstFrameMatchesGoldenCellByCell) {
     EXPECT_EQ(Attributes(row), golden_attributes[row - 1]) << "attributes of row " << row;
   }
   EXPECT_EQ(display.screen_takes, 1);
-  EXPECT_FALSE(console.CursorVisible) << "the loop waits with the cursor hidden";
-  EXPECT_EQ(console.CursorX, 2);
-  EXPECT_EQ(console.CursorY, 14);
+  EXPECT_FALSE(console.cursor_visible) << "the loop waits with the cursor hidden";
+  EXPECT_EQ(console.cursor_x, 2);
+  EXPECT_EQ(console.cursor_y, 14);
 }
 
 // The image alone has no date, version or list: those cells are blank 0F.

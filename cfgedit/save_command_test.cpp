@@ -29,10 +29,7 @@ const std::string kOldFile = "DOODLIX\r\n1.0\r\nH\r\nold\r\n";
 
 class SaveCommandTest : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    StartEditorScreen();
-  }
+  void StartCase() override { StartEditor(); }
   // Runs the command with the keys and checks that it used all of them.
   void Save(std::string_view keys) {
     display.Type(keys);
@@ -648,11 +645,7 @@ class SaveKeepsTheFileTest : public EditorTest {
  protected:
   void SetUp() override {
     StartHeadlessConsole(watching);
-    InitPopups();
-    TakeScreen();
-    ResetSettings();
-    BuildLines();
-    PaintMainScreen();
+    StartUp();
     ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   }
   std::string SaveInChild(const fs::path& work, bool asked, bool error) {

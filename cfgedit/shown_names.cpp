@@ -16,7 +16,6 @@ std::string ShownName(std::string_view host_name, std::size_t columns) {
 }
 
 std::size_t ColumnsLeftInRow() {
-  return console.CursorX < console.WindowRight
-             ? static_cast<std::size_t>(console.WindowRight - console.CursorX)
-             : 0;
+  const int left = WindowWidth() - CursorColumn();
+  return left > 0 ? static_cast<std::size_t>(left) : 0;
 }

@@ -10,14 +10,14 @@
 inline constexpr int kMaxPopupLevel = 3;
 
 struct PopupLevelRecord {
-  std::int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-  std::int16_t TextColour = 0, Background = 0;
+  std::int16_t left = 0, top = 0, right = 0, bottom = 0;
+  std::int16_t text_colour = 0, background = 0;
 };
 
 struct PopupState {
   std::uint8_t PopupLevel = 0;
   // [1..3]; index 0 unused so that a record's index is its level.
-  std::array<PopupLevelRecord, kMaxPopupLevel + 1> Records{};
+  std::array<PopupLevelRecord, kMaxPopupLevel + 1> records{};
   std::int16_t PopupTextColour = 0, PopupBackground = 0;
   // The screen as it was just before each level opened; [1..3].
   std::array<ScreenImage, kMaxPopupLevel + 1> PopupSaveAreas{};

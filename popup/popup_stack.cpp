@@ -20,25 +20,25 @@ namespace {
 
 // The frame lies one cell outside the text window on every side.
 void DrawFrame(const PopupLevelRecord& w, const FrameSet& frame, std::uint8_t attribute) {
-  SetCell(w.Left - 1, w.Top - 1, frame.top_left, attribute);
-  SetCell(w.Right + 1, w.Top - 1, frame.top_right, attribute);
-  SetCell(w.Right + 1, w.Bottom + 1, frame.bottom_right, attribute);
-  SetCell(w.Left - 1, w.Bottom + 1, frame.bottom_left, attribute);
-  for (int x = w.Left; x <= w.Right; ++x) {
-    SetCell(x, w.Top - 1, frame.horizontal, attribute);
-    SetCell(x, w.Bottom + 1, frame.horizontal, attribute);
+  SetCell(w.left - 1, w.top - 1, frame.top_left, attribute);
+  SetCell(w.right + 1, w.top - 1, frame.top_right, attribute);
+  SetCell(w.right + 1, w.bottom + 1, frame.bottom_right, attribute);
+  SetCell(w.left - 1, w.bottom + 1, frame.bottom_left, attribute);
+  for (int x = w.left; x <= w.right; ++x) {
+    SetCell(x, w.top - 1, frame.horizontal, attribute);
+    SetCell(x, w.bottom + 1, frame.horizontal, attribute);
   }
-  for (int y = w.Top; y <= w.Bottom; ++y) {
-    SetCell(w.Left - 1, y, frame.vertical, attribute);
-    SetCell(w.Right + 1, y, frame.vertical, attribute);
+  for (int y = w.top; y <= w.bottom; ++y) {
+    SetCell(w.left - 1, y, frame.vertical, attribute);
+    SetCell(w.right + 1, y, frame.vertical, attribute);
   }
 }
 
 void UseLevelColours(const PopupLevelRecord& record) {
-  SetTextColour(record.TextColour);
-  SetBackground(record.Background);
-  popups.PopupTextColour = record.TextColour;
-  popups.PopupBackground = record.Background;
+  SetTextColour(record.text_colour);
+  SetBackground(record.background);
+  popups.PopupTextColour = record.text_colour;
+  popups.PopupBackground = record.background;
 }
 
 }  // namespace
@@ -54,14 +54,14 @@ void OpenPopup(int left, int top, int right, int bottom, int text_colour, int ba
   bottom = std::min(bottom, kScreenRows - 1);
   if (popups.PopupLevel == kMaxPopupLevel) return;
 
-  PopupLevelRecord& record = popups.Records[++popups.PopupLevel];
+  PopupLevelRecord& record = popups.records[++popups.PopupLevel];
   record = PopupLevelRecord{
       static_cast<std::int16_t>(left),        static_cast<std::int16_t>(top),
       static_cast<std::int16_t>(right),       static_cast<std::int16_t>(bottom),
       static_cast<std::int16_t>(text_colour), static_cast<std::int16_t>(background)};
-  popups.PopupTextColour = record.TextColour;
-  popups.PopupBackground = record.Background;
-  popups.PopupSaveAreas[popups.PopupLevel] = console.ScreenBuffer;
+  popups.PopupTextColour = record.text_colour;
+  popups.PopupBackground = record.background;
+  CopyScreenTo(popups.PopupSaveAreas[popups.PopupLevel]);
 
   if (frame_style >= 1 && frame_style <= 4) {
     DrawFrame(record, kFrameStyles[frame_style], Attribute(frame_colour, background));
@@ -80,12 +80,12 @@ void OpenPopup(const PopupFrame& frame) {
 
 void ClosePopup() {
   if (popups.PopupLevel == 0) return;
-  console.ScreenBuffer = popups.PopupSaveAreas[popups.PopupLevel];
+  CopyScreenFrom(popups.PopupSaveAreas[popups.PopupLevel]);
   --popups.PopupLevel;
   if (popups.PopupLevel > 0) {
-    const PopupLevelRecord& record = popups.Records[popups.PopupLevel];
+    const PopupLevelRecord& record = popups.records[popups.PopupLevel];
     UseLevelColours(record);
-    SetWindow(record.Left, record.Top, record.Right, record.Bottom);
+    SetWindow(record.left, record.top, record.right, record.bottom);
   } else {
     SetWindow(1, 1, kScreenColumns, kScreenRows);
   }

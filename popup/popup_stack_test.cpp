@@ -51,7 +51,7 @@ TEST_F(PopupTest, OpenLeavesTheWindowClearedWithTheCursorHome) {
   EXPECT_EQ(console.WindowBottom, 16);
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(CursorRow(), 1);
-  EXPECT_EQ(console.TextAttribute, 0x75);
+  EXPECT_EQ(console.text_attribute, 0x75);
   EXPECT_EQ(popups.PopupTextColour, kMagenta);
   EXPECT_EQ(popups.PopupBackground, kLightGrey);
   EXPECT_EQ(popups.PopupLevel, 1);
@@ -59,8 +59,8 @@ TEST_F(PopupTest, OpenLeavesTheWindowClearedWithTheCursorHome) {
 
 TEST_F(PopupTest, WholeScreenRequestIsClampedSoTheFrameStaysOnScreen) {
   OpenPopup(1, 1, 80, 25, kWhite, kBlue, 1, kRed);
-  const PopupLevelRecord& r = popups.Records[1];
-  EXPECT_EQ((std::vector<int>{r.Left, r.Top, r.Right, r.Bottom}), (std::vector<int>{2, 2, 79, 24}));
+  const PopupLevelRecord& r = popups.records[1];
+  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{2, 2, 79, 24}));
   EXPECT_EQ(CellCharacter(1, 1), 0xDA);
   EXPECT_EQ(CellCharacter(80, 25), 0xD9);
   EXPECT_EQ(CellCharacter(1, 13), 0xB3);
@@ -103,7 +103,7 @@ TEST_F(PopupTest, CloseGivesTheScreenBackAndNestedLevelsTheirWindowAndColours) {
   EXPECT_EQ(console.ScreenBuffer, with_menu);
   EXPECT_EQ(console.WindowLeft, 2);
   EXPECT_EQ(console.WindowBottom, 6);
-  EXPECT_EQ(console.TextAttribute, 0x17);
+  EXPECT_EQ(console.text_attribute, 0x17);
   EXPECT_EQ(popups.PopupTextColour, kLightGrey);
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(CursorRow(), 1);
@@ -119,7 +119,7 @@ TEST_F(PopupTest, AfterTheLastCloseTheWindowIsWholeAndTheColoursStay) {
   EXPECT_EQ(console.WindowTop, 1);
   EXPECT_EQ(console.WindowRight, 80);
   EXPECT_EQ(console.WindowBottom, 25);
-  EXPECT_EQ(console.TextAttribute, 0x34);
+  EXPECT_EQ(console.text_attribute, 0x34);
   EXPECT_EQ(popups.PopupTextColour, kRed);
 }
 

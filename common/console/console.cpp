@@ -48,23 +48,23 @@ void ScrollWindowUp() {
     int bytes = (console.WindowRight - console.WindowLeft + 1) * 2;
     std::copy_n(console.ScreenBuffer.begin() + from, bytes, console.ScreenBuffer.begin() + to);
   }
-  FillRow(console.WindowBottom, console.WindowLeft, console.WindowRight, console.TextAttribute);
+  FillRow(console.WindowBottom, console.WindowLeft, console.WindowRight, console.text_attribute);
 }
 
 void LineFeed() {
-  if (console.CursorY < console.WindowBottom) {
-    ++console.CursorY;
+  if (console.cursor_y < console.WindowBottom) {
+    ++console.cursor_y;
   } else {
     ScrollWindowUp();
   }
 }
 
 void PutCharacter(std::uint8_t c) {
-  SetCell(console.CursorX, console.CursorY, c, console.TextAttribute);
+  SetCell(console.cursor_x, console.cursor_y, c, console.text_attribute);
   EmitPlain(std::string_view(reinterpret_cast<const char*>(&c), 1));
-  if (++console.CursorX > console.WindowRight) {
+  if (++console.cursor_x > console.WindowRight) {
     // Writing the last column of a row wraps at once, scrolling at the bottom.
-    console.CursorX = console.WindowLeft;
+    console.cursor_x = console.WindowLeft;
     EmitPlain("\r\n");
     LineFeed();
   }
@@ -76,8 +76,8 @@ void WriteCharacter(std::uint8_t c) {
       if (console.display != nullptr) console.display->Ring();
       break;
     case kBackspace:
-      if (console.CursorX > console.WindowLeft) {
-        --console.CursorX;
+      if (console.cursor_x > console.WindowLeft) {
+        --console.cursor_x;
         EmitPlain("\b");
       }
       break;
@@ -87,7 +87,7 @@ void WriteCharacter(std::uint8_t c) {
       break;
     case kCarriageReturn:
       EmitPlain("\r");
-      console.CursorX = console.WindowLeft;
+      console.cursor_x = console.WindowLeft;
       break;
     default:
       PutCharacter(c);
@@ -96,6 +96,25 @@ void WriteCharacter(std::uint8_t c) {
 
 void WriteBlanks(int count) {
   for (int i = 0; i < count; ++i) WriteCharacter(kBlank);
+}
+
+// The next key: one the last mouse event still gives, else the next input,
+// a mouse event becoming the keys of its area (an event no area takes is
+// dropped and the next input read).
+KeyStroke NextKey() {
+  if (console.mouse_repeats > 0) {
+    --console.mouse_repeats;
+    return console.mouse_key;
+  }
+  for (;;) {
+    const InputItem item = console.display->ReadInput();
+    if (!item.is_mouse) return item.key;
+    const MouseArea* area = MouseAreaFor(console.mouse_areas, item.mouse);
+    if (area == nullptr || area->repeat < 1) continue;
+    console.mouse_key = area->key;
+    console.mouse_repeats = area->repeat - 1;
+    return area->key;
+  }
 }
 
 }  // namespace
@@ -107,8 +126,8 @@ void StartConsole(Display& display) {
   for (int row = 1; row <= kScreenRows; ++row) FillRow(row, 1, kScreenColumns, 0x07);
   console.display = &display;
   console.StartTextMode = 3;
-  console.StartAttribute = CellAttribute(console.CursorX, console.CursorY) & 0x7F;
-  console.TextAttribute = console.StartAttribute;
+  console.start_attribute = CellAttribute(console.cursor_x, console.cursor_y) & 0x7F;
+  console.text_attribute = console.start_attribute;
 }
 
 void SetWindow(int x1, int y1, int x2, int y2) {
@@ -118,41 +137,42 @@ void SetWindow(int x1, int y1, int x2, int y2) {
   console.WindowTop = y1;
   console.WindowRight = x2;
   console.WindowBottom = y2;
-  console.CursorX = x1;
-  console.CursorY = y1;
+  console.cursor_x = x1;
+  console.cursor_y = y1;
 }
 
 void ClearWindow() {
   CheckBreak();
   for (int row = console.WindowTop; row <= console.WindowBottom; ++row) {
-    FillRow(row, console.WindowLeft, console.WindowRight, console.TextAttribute);
+    FillRow(row, console.WindowLeft, console.WindowRight, console.text_attribute);
   }
-  console.CursorX = console.WindowLeft;
-  console.CursorY = console.WindowTop;
+  console.cursor_x = console.WindowLeft;
+  console.cursor_y = console.WindowTop;
 }
 
 void MoveCursor(int x, int y) {
   CheckBreak();
-  int width = console.WindowRight - console.WindowLeft + 1;
-  int height = console.WindowBottom - console.WindowTop + 1;
-  if (x < 1 || y < 1 || x > width || y > height) return;
-  console.CursorX = console.WindowLeft + x - 1;
-  console.CursorY = console.WindowTop + y - 1;
+  if (x < 1 || y < 1 || x > WindowWidth() || y > WindowHeight()) return;
+  console.cursor_x = console.WindowLeft + x - 1;
+  console.cursor_y = console.WindowTop + y - 1;
 }
 
-int CursorColumn() { return console.CursorX - console.WindowLeft + 1; }
-int CursorRow() { return console.CursorY - console.WindowTop + 1; }
+int CursorColumn() { return console.cursor_x - console.WindowLeft + 1; }
+int CursorRow() { return console.cursor_y - console.WindowTop + 1; }
+
+int WindowWidth() { return console.WindowRight - console.WindowLeft + 1; }
+int WindowHeight() { return console.WindowBottom - console.WindowTop + 1; }
 
 void SetTextColour(int colour) {
   CheckBreak();
-  console.TextAttribute =
-      static_cast<std::uint8_t>((console.TextAttribute & 0x70) | (colour & 0x0F));
+  console.text_attribute =
+      static_cast<std::uint8_t>((console.text_attribute & 0x70) | (colour & 0x0F));
 }
 
 void SetBackground(int colour) {
   CheckBreak();
-  console.TextAttribute =
-      static_cast<std::uint8_t>((console.TextAttribute & 0x8F) | ((colour & 0x07) << 4));
+  console.text_attribute =
+      static_cast<std::uint8_t>((console.text_attribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
 void WriteText(std::string_view text, int width) {
@@ -175,24 +195,28 @@ void WriteLine(std::string_view text, int width) {
 
 std::uint8_t ReadKeyCode() {
   CheckBreak();
-  if (console.PendingScanCode >= 0) {
-    auto scan_code = static_cast<std::uint8_t>(console.PendingScanCode);
-    console.PendingScanCode = -1;
+  if (console.pending_scan_code >= 0) {
+    auto scan_code = static_cast<std::uint8_t>(console.pending_scan_code);
+    console.pending_scan_code = -1;
     return scan_code;
   }
   UpdateScreen();
-  KeyStroke key = console.display->ReadKey();
+  const KeyStroke key = NextKey();
   switch (key.kind) {
     case KeyStroke::Kind::kBreak:
       CheckBreak();  // a read cut short by the interrupt signal
       StopOnBreak();
     case KeyStroke::Kind::kExtended:
-      console.PendingScanCode = key.code;
+      console.pending_scan_code = key.code;
       return 0;
     case KeyStroke::Kind::kCharacter:
       break;
   }
   return key.code;
+}
+
+void SetMouseAreas(std::span<const MouseArea> areas) {
+  console.mouse_areas.assign(areas.begin(), areas.end());
 }
 
 void Beep() { WriteText(static_cast<char>(kBell)); }
@@ -205,22 +229,24 @@ void Pause(int milliseconds) {
 
 void ShowCursor() {
   CheckBreak();
-  console.CursorVisible = true;
+  console.cursor_visible = true;
 }
 
 void HideCursor() {
   CheckBreak();
-  console.CursorVisible = false;
+  console.cursor_visible = false;
 }
 
 void SetTextMode(int /*mode*/) {
   // Every mode the programs can ask for ends as 80 x 25 colour text.
   CheckBreak();
-  console.TextAttribute = console.StartAttribute;
+  console.text_attribute = console.start_attribute;
   SetWindow(1, 1, kScreenColumns, kScreenRows);
   ClearWindow();
-  console.CursorVisible = true;
+  console.cursor_visible = true;
 }
+
+int TextModeAtStart() { return console.StartTextMode; }
 
 void TakeScreen() {
   CheckBreak();
@@ -234,7 +260,7 @@ void GiveBackScreen() {
 void UpdateScreen() {
   if (console.display == nullptr || !console.display->OwnsScreen()) return;
   console.display->Present(console.ScreenBuffer,
-                           CursorState{console.CursorX, console.CursorY, console.CursorVisible});
+                           CursorState{console.cursor_x, console.cursor_y, console.cursor_visible});
 }
 
 std::uint8_t CellCharacter(int column, int row) {
@@ -254,3 +280,7 @@ void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute
   console.ScreenBuffer[CellOffset(column, row)] = character;
   console.ScreenBuffer[CellOffset(column, row) + 1] = attribute;
 }
+
+void CopyScreenTo(ScreenImage& image) { image = console.ScreenBuffer; }
+
+void CopyScreenFrom(const ScreenImage& image) { console.ScreenBuffer = image; }

@@ -21,8 +21,8 @@ class ConsoleTest : public ::testing::Test {
 TEST_F(ConsoleTest, StartsWithWholeScreenWindowAndTheAttributeUnderTheCursor) {
   EXPECT_EQ(console.WindowLeft, 1);
   EXPECT_EQ(console.WindowBottom, 25);
-  EXPECT_EQ(console.TextAttribute, 0x07);
-  EXPECT_EQ(console.StartAttribute, 0x07);
+  EXPECT_EQ(console.text_attribute, 0x07);
+  EXPECT_EQ(console.start_attribute, 0x07);
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(CursorRow(), 1);
 }
@@ -120,7 +120,7 @@ TEST_F(ConsoleTest, InvalidWindowsAreIgnored) {
     int expected_left = c.accepted ? c.x1 : 3;
     EXPECT_EQ(console.WindowLeft, expected_left)
         << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
-    EXPECT_EQ(console.CursorX, expected_left);
+    EXPECT_EQ(console.cursor_x, expected_left);
   }
 }
 
@@ -134,18 +134,18 @@ TEST_F(ConsoleTest, MoveCursorOutsideTheWindowIsIgnored) {
     EXPECT_EQ(CursorRow(), 2);
   }
   MoveCursor(10, 5);
-  EXPECT_EQ(console.CursorX, 19);
-  EXPECT_EQ(console.CursorY, 14);
+  EXPECT_EQ(console.cursor_x, 19);
+  EXPECT_EQ(console.cursor_y, 14);
 }
 
 TEST_F(ConsoleTest, ColoursCombineIntoTheAttribute) {
   SetTextColour(kYellow);
   SetBackground(kCyan);
-  EXPECT_EQ(console.TextAttribute, 0x3E);
+  EXPECT_EQ(console.text_attribute, 0x3E);
   SetTextColour(kRed);
-  EXPECT_EQ(console.TextAttribute, 0x34);
+  EXPECT_EQ(console.text_attribute, 0x34);
   SetBackground(9);  // backgrounds are 0-7: the bright bit is dropped
-  EXPECT_EQ(console.TextAttribute, 0x14);
+  EXPECT_EQ(console.text_attribute, 0x14);
 }
 
 TEST_F(ConsoleTest, ClearWindowFillsOnlyTheWindow) {
@@ -173,7 +173,7 @@ TEST_F(ConsoleTest, DirectAccessOffTheScreenIsIgnored) {
   EXPECT_EQ(console.ScreenBuffer, before.ScreenBuffer);
   EXPECT_EQ(console.WindowLeft, before.WindowLeft);
   EXPECT_EQ(console.WindowTop, before.WindowTop);
-  EXPECT_EQ(console.CursorX, before.CursorX);
+  EXPECT_EQ(console.cursor_x, before.cursor_x);
 }
 
 TEST_F(ConsoleTest, ExtendedKeyGivesZeroThenItsScanCode) {
@@ -242,11 +242,11 @@ TEST_F(ConsoleTest, SetTextModeClearsInTheStartColours) {
   WriteText("abc");
   HideCursor();
   SetTextMode(3);
-  EXPECT_EQ(console.TextAttribute, 0x07);
+  EXPECT_EQ(console.text_attribute, 0x07);
   EXPECT_EQ(console.WindowLeft, 1);
   EXPECT_EQ(console.WindowRight, 80);
   EXPECT_EQ(Row(5, 5, 8), "    ");
-  EXPECT_TRUE(console.CursorVisible);
+  EXPECT_TRUE(console.cursor_visible);
 }
 
 TEST_F(ConsoleTest, OutputOffTheOwnedScreenReachesTheUserAsPlainText) {

@@ -7,10 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <span>
 #include <string_view>
-#include <vector>
 
 #include "screen.h"
 
@@ -46,15 +43,6 @@ struct MouseEvent {
   friend constexpr bool operator==(const MouseEvent&, const MouseEvent&) = default;
 };
 
-// A screen area where a mouse action gives keys, the same keys the keyboard
-// would, so the commands never see the mouse.
-struct MouseArea {
-  MouseAction action;
-  int left, top, right, bottom;  // screen cells, inclusive
-  KeyStroke key;
-  int repeat = 1;  // how many times the key is given
-};
-
 // One item of input waiting to be read: a key, or a mouse event.
 struct InputItem {
   KeyStroke key;
@@ -63,6 +51,7 @@ struct InputItem {
 
   static InputItem Of(KeyStroke key) { return {key, false, {}}; }
   static InputItem Of(MouseEvent event) { return {{}, true, event}; }
+  friend bool operator==(const InputItem&, const InputItem&) = default;
 };
 
 struct CursorState {
@@ -79,8 +68,9 @@ class Display {
   // Brings what the user sees up to date with the cells and the cursor.
   // Called only while the program owns the screen.
   virtual void Present(const ScreenImage& cells, const CursorState& cursor) = 0;
-  // Waits for the next key; never echoes.
-  virtual KeyStroke ReadKey() = 0;
+  // Waits for the next key or mouse event; never echoes. What a mouse event
+  // means is the console's to say (its mouse areas).
+  virtual InputItem ReadInput() = 0;
   virtual void Ring() = 0;
   virtual void Sleep(int milliseconds) = 0;
 
@@ -95,43 +85,4 @@ class Display {
   virtual void WritePlain(std::string_view bytes) = 0;
   // The program's last plain output is done: anything held back goes out.
   virtual void EndPlainOutput() = 0;
-
-  // Where mouse actions give keys until the next call; with none, the mouse
-  // does nothing.
-  void SetMouseAreas(std::span<const MouseArea> areas) {
-    mouse_areas_.assign(areas.begin(), areas.end());
-  }
-
- protected:
-  // Takes the next key from the input: a mouse event at the front becomes the
-  // keys of the first area it falls in (a double click where no area takes
-  // one is a click), or nothing. False when no key is left.
-  bool NextKey(std::deque<InputItem>& input, KeyStroke& key) const {
-    while (!input.empty()) {
-      const InputItem item = input.front();
-      input.pop_front();
-      if (!item.is_mouse) {
-        key = item.key;
-        return true;
-      }
-      const MouseArea* area = AreaFor(item.mouse, item.mouse.action);
-      if (area == nullptr && item.mouse.action == MouseAction::kDoubleClick)
-        area = AreaFor(item.mouse, MouseAction::kClick);
-      for (int i = 0; area != nullptr && i < area->repeat; ++i)
-        input.push_front(InputItem::Of(area->key));
-    }
-    return false;
-  }
-
- private:
-  const MouseArea* AreaFor(const MouseEvent& event, MouseAction action) const {
-    for (const MouseArea& area : mouse_areas_) {
-      if (area.action == action && event.column >= area.left && event.column <= area.right &&
-          event.row >= area.top && event.row <= area.bottom)
-        return &area;
-    }
-    return nullptr;
-  }
-
-  std::vector<MouseArea> mouse_areas_;
 };

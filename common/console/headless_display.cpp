@@ -42,8 +42,9 @@ void HeadlessDisplay::Present(const ScreenImage& cells, const CursorState& curso
   ++presents;
 }
 
-KeyStroke HeadlessDisplay::ReadKey() {
-  KeyStroke key;
-  if (!NextKey(script_, key)) throw ScriptExhausted();
-  return key;
+InputItem HeadlessDisplay::ReadInput() {
+  if (script_.empty()) throw ScriptExhausted();
+  const InputItem item = script_.front();
+  script_.pop_front();
+  return item;
 }

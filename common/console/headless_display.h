@@ -25,14 +25,15 @@ class HeadlessDisplay : public Display {
   HeadlessDisplay& Key(std::uint8_t character);
   HeadlessDisplay& Press(std::uint8_t scan_code);  // an extended key
   HeadlessDisplay& Break();
-  // Mouse actions, turned into keys by the areas set when they are read.
+  // Mouse actions, which the console turns into keys by the areas set when
+  // they are read.
   HeadlessDisplay& Click(int column, int row);
   HeadlessDisplay& DoubleClick(int column, int row);
   HeadlessDisplay& Wheel(MouseAction direction, int column = 1, int row = 1);
   std::size_t KeysLeft() const { return script_.size(); }
 
   void Present(const ScreenImage& cells, const CursorState& cursor) override;
-  KeyStroke ReadKey() override;
+  InputItem ReadInput() override;
   void Ring() override { ++rings; }
   void Sleep(int milliseconds) override { pauses.push_back(milliseconds); }
   void TakeScreen() override {

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
+#include "display_waits.h"
 #include "program_stop.h"
 #include "result_codes.h"
 
@@ -15,15 +15,15 @@ void PlainDisplay::WritePlain(std::string_view bytes) {
   StopWithRuntimeError(dos_code::kDiskWriteError);
 }
 
-KeyStroke PlainDisplay::ReadKey() {
+InputItem PlainDisplay::ReadInput() {
   plain_.Flush();
   for (;;) {
-    if (BreakPending()) return KeyStroke::Break();
+    if (BreakPending(settings_.break_requested)) return InputItem::Of(KeyStroke::Break());
     unsigned char byte = 0;
     const ssize_t got = read(settings_.input_fd, &byte, 1);
-    if (got == 1) return KeyStroke::Char(byte);
+    if (got == 1) return InputItem::Of(KeyStroke::Char(byte));
     if (got < 0 && errno == EINTR) continue;
-    return KeyStroke::Break();  // no more input will ever come
+    return InputItem::Of(KeyStroke::Break());  // no more input will ever come
   }
 }
 
@@ -34,8 +34,5 @@ void PlainDisplay::Ring() {
 
 void PlainDisplay::Sleep(int milliseconds) {
   plain_.Flush();
-  timespec rest{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    if (BreakPending()) return;
-  }
+  SleepUnlessBreak(milliseconds, settings_.break_requested);
 }

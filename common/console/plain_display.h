@@ -31,8 +31,8 @@ class PlainDisplay : public Display {
 
   void Present(const ScreenImage&, const CursorState&) override {}
   // One byte of standard input as a character; the end of the input, or a
-  // Ctrl-Break while waiting, is Ctrl-Break.
-  KeyStroke ReadKey() override;
+  // Ctrl-Break while waiting, is Ctrl-Break. There is no mouse.
+  InputItem ReadInput() override;
   void Ring() override;
   void Sleep(int milliseconds) override;
   void TakeScreen() override {}
@@ -51,10 +51,6 @@ class PlainDisplay : public Display {
   }
 
  private:
-  bool BreakPending() const {
-    return settings_.break_requested != nullptr && *settings_.break_requested != 0;
-  }
-
   PlainDisplaySettings settings_;
   PlainWriter plain_;
 };

@@ -22,8 +22,9 @@ TEST(PlainDisplayTest, WritesGlyphsAsUtf8LinesAndReadsBytesUntilTheEnd) {
     PlainDisplay display(PlainDisplaySettings{true, input[0], output[1], nullptr});
     EXPECT_FALSE(display.OwnsScreen());
     display.WritePlain("caf\x82\r\n\x01 ");
-    EXPECT_EQ(display.ReadKey(), KeyStroke::Char('y')) << "a key read sends what waits first";
-    EXPECT_EQ(display.ReadKey(), KeyStroke::Break()) << "the end of the input";
+    EXPECT_EQ(display.ReadInput(), InputItem::Of(KeyStroke::Char('y')))
+        << "a key read sends what waits first";
+    EXPECT_EQ(display.ReadInput(), InputItem::Of(KeyStroke::Break())) << "the end of the input";
     display.WritePlain("done");
     display.EndPlainOutput();
   }
@@ -39,7 +40,7 @@ TEST(PlainDisplayTest, ABreakRequestEndsTheWaitForAKey) {
   ASSERT_EQ(pipe(input), 0);
   volatile std::sig_atomic_t requested = 1;
   PlainDisplay display(PlainDisplaySettings{true, input[0], STDOUT_FILENO, &requested});
-  EXPECT_EQ(display.ReadKey(), KeyStroke::Break());
+  EXPECT_EQ(display.ReadInput(), InputItem::Of(KeyStroke::Break()));
   close(input[0]);
   close(input[1]);
 }

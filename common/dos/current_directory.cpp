@@ -10,7 +10,7 @@
 namespace {
 
 // Drive numbers: 0 the current drive, 1 = A:, 2 = B:, 3 = C:.
-constexpr int kCurrentDrive = 0, kDriveC = 3;
+constexpr int kDriveC = 3;
 
 bool IsDrivePrefix(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' &&

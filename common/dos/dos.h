@@ -280,6 +280,7 @@ int FindNextEntry(SearchArea& area);
 // Drive letter, ":\" and the path (on Linux: the host path as a user knows
 // it); drive 0 is the current drive. Leaves no code.
 std::string GetCurrentDirectory(int drive);
+inline constexpr int kCurrentDrive = 0;
 // Empty does nothing; "C:" alone is accepted; another drive letter gives 15;
 // a failed change leaves its code (3 = path not found).
 void ChangeDirectory(std::string_view path);

@@ -10,9 +10,8 @@
 
 namespace {
 
-using ascii::kBackspace, ascii::kCtrlC, ascii::kDelete, ascii::kEscape, ascii::kTab;
+using ascii::kBackspace, ascii::kBell, ascii::kCtrlC, ascii::kDelete, ascii::kEscape, ascii::kTab;
 
-constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kCancel = 0x18, kSubstitute = 0x1A;  // abort a control string
 constexpr int kLargestParameter = 65535;                    // larger values are clamped
 constexpr std::uint8_t kAltEscapeScan = 1;                  // Alt+Esc on the PC
@@ -254,6 +253,7 @@ void Abandon(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
 }
 
 void AddParameter(KeyDecoder& d, std::uint8_t byte) {
+  d.digits_only = d.digits_only && byte >= '0' && byte <= '9';
   if (d.intermediate != 0 || d.parameter_count >= static_cast<int>(d.parameters.size())) {
     d.malformed = true;
     return;
@@ -262,14 +262,11 @@ void AddParameter(KeyDecoder& d, std::uint8_t byte) {
 }
 
 // rxvt ends its shifted keys with '$', an intermediate byte by the
-// standard: it is the end when a single number comes before it.
+// standard: it is the end when a single number comes before it. A number
+// longer than the room for parameters counts whole, so that an overlong
+// sequence with other bytes in it runs on to its own final byte.
 bool IsRxvtShiftEnd(const KeyDecoder& d, std::uint8_t byte) {
-  if (byte != '$' || d.intermediate != 0 || d.parameter_count == 0) return false;
-  for (int i = 0; i < d.parameter_count; ++i) {
-    const char c = d.parameters[static_cast<std::size_t>(i)];
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  return byte == '$' && d.intermediate == 0 && d.parameter_count > 0 && d.digits_only;
 }
 
 void FeedCsi(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {

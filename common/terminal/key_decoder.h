@@ -59,6 +59,8 @@ struct KeyDecoder {
   std::uint8_t intermediate = 0;
   std::array<char, 32> parameters{};
   int parameter_count = 0;
+  // Every parameter byte so far a digit, those beyond the room for them too.
+  bool digits_only = true;
   std::array<std::uint8_t, 3> mouse_bytes{};  // an X10 report's button, column, row
   std::array<std::uint8_t, 4> utf8{};
   int utf8_have = 0;  // bytes of a UTF-8 character received so far

@@ -213,6 +213,8 @@ const Case kTerminalCases[] = {
     {"three numbers", "\x1b[1;2;3A", {}},
     {"private marker on a key", "\x1b[?1;2A", {}},
     {"parameters too long", "\x1b[111111111111111111111111111111111111111;2A", {}},
+    {"parameters too long, then an intermediate", "\x1b[" + std::string(32, '1') + ";2$y", {}},
+    {"a number too long before rxvt's $", "\x1b[" + std::string(40, '3') + "$a", {C('a')}},
     {"parameter after an intermediate", "\x1b[1 2A", {}},
     {"huge number", "\x1b[99999999999999999999~", {}},
     {"cut by a control character", "\x1b[1;2\x01", {C(1)}},

@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "code_page.h"
+#include "display_waits.h"
 #include "host_io.h"
 #include "terminal_internal.h"
 
@@ -66,7 +67,7 @@ void SetInputModes() {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(TerminalSettings settings)
-    : settings_(settings), plain_(settings.output_fd, settings.utf8) {}
+    : settings_(settings), input_(settings.input_fd), plain_(settings.output_fd, settings.utf8) {}
 
 TerminalDisplay::~TerminalDisplay() {
   GiveBackScreen();
@@ -85,7 +86,7 @@ bool TerminalDisplay::StartCurses() {
   SetInputModes();
   // A disabled erase character (0) must not turn Ctrl-@ into Backspace.
   const int erase = static_cast<unsigned char>(erasechar());
-  if (erase != 0) decoder_.options.erase_character = erase;
+  if (erase != 0) input_.SetEraseCharacter(erase);
   StartColours();
   mouse_ = TerminalHasMouse(settings_);
   PrepareRestore(settings_, mouse_);
@@ -256,9 +257,23 @@ void TerminalDisplay::Ring() {
 
 void TerminalDisplay::Sleep(int milliseconds) {
   FlushPlain();
-  timespec rest{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    if (BreakPending()) return;
+  SleepUnlessBreak(milliseconds, settings_.break_requested, [this] { ActOnSignalNotices(); });
+}
+
+// The signals' notices are acted on between the waits for the terminal.
+InputItem TerminalDisplay::ReadInput() {
+  if (!owns_screen_) FlushPlain();
+  for (;;) {
+    if (InputItem item; input_.Take(item)) return item;
     ActOnSignalNotices();
+    switch (input_.WaitForTerminal()) {
+      case TerminalInput::Waited::kDecoded:
+        break;
+      case TerminalInput::Waited::kInterrupted:
+        if (BreakPending(settings_.break_requested)) return InputItem::Of(KeyStroke::Break());
+        break;
+      case TerminalInput::Waited::kGone:
+        return InputItem::Of(KeyStroke::Break());
+    }
   }
 }

@@ -58,6 +58,38 @@ struct TerminalRestoreState {
 };
 extern TerminalRestoreState terminal_restore;
 
+// terminal_keys.cpp
+// The terminal's input as the display delivers it: raw bytes decoded by
+// their structure (key_decoder), whatever TERM says, and a click soon
+// followed by one on the same cell made a double click. It knows nothing of
+// the screen or the signals.
+class TerminalInput {
+ public:
+  explicit TerminalInput(int input_fd) : input_fd_(input_fd) {}
+  // Takes the first item decoded and not yet taken; false when none waits.
+  bool Take(InputItem& item);
+  // How one wait for the terminal ended: what came, or the pause that ends a
+  // sequence under way, has been decoded; a signal cut the wait short; or
+  // the terminal is gone and no more input will ever come.
+  enum class Waited { kDecoded, kInterrupted, kGone };
+  // Waits once, as long as a sequence under way may take to go on.
+  Waited WaitForTerminal();
+  // The terminal's erase character gives Backspace too.
+  void SetEraseCharacter(int erase) { decoder_.options.erase_character = erase; }
+
+ private:
+  bool ReadBytes();
+  void Queue(const DecodedKeys& keys);
+  MouseEvent TimedClick(MouseEvent event);
+
+  int input_fd_;
+  KeyDecoder decoder_;
+  std::deque<InputItem> queued_;
+  MouseEvent last_click_;
+  long long last_click_ms_ = 0;
+  long long last_input_ms_ = 0;
+};
+
 class TerminalDisplay : public Display {
  public:
   explicit TerminalDisplay(TerminalSettings settings);
@@ -66,7 +98,7 @@ class TerminalDisplay : public Display {
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   void Present(const ScreenImage& cells, const CursorState& cursor) override;
-  KeyStroke ReadKey() override;
+  InputItem ReadInput() override;
   void Ring() override;
   void Sleep(int milliseconds) override;
   void TakeScreen() override;
@@ -85,16 +117,10 @@ class TerminalDisplay : public Display {
   void DrawCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
   void DrawSizeNotice(int row);
   void PlaceCursor(int shown_rows, int shown_columns);
-  bool ReadInput();
-  void Queue(const DecodedKeys& keys);
-  MouseEvent TimedClick(MouseEvent event);
   void SendMouseMode(bool on);
   void ActOnSignalNotices();
   void TakeScreenAgain();
   void FollowTerminalSize();
-  bool BreakPending() const {
-    return settings_.break_requested != nullptr && *settings_.break_requested != 0;
-  }
 
   TerminalSettings settings_;
   screen* screen_ = nullptr;
@@ -107,12 +133,8 @@ class TerminalDisplay : public Display {
   ScreenImage sent_{};
   bool sent_valid_ = false;
   int cursor_shown_ = -1;  // the last curs_set value, -1 before the first
-  KeyDecoder decoder_;
-  std::deque<InputItem> queued_;
+  TerminalInput input_;
   bool mouse_ = false;  // mouse reports are asked for while the screen is held
-  MouseEvent last_click_;
-  long long last_click_ms_ = 0;
-  long long last_input_ms_ = 0;
   PlainWriter plain_;
 };
 

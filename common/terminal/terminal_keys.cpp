@@ -1,6 +1,5 @@
-// Reading keys from the terminal: raw bytes from standard input, decoded by
-// their structure whatever TERM says, and the signals' notices acted on
-// between reads.
+// Reading the terminal: raw bytes from its input, decoded by their structure
+// whatever TERM says, with clicks timed into double clicks.
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,7 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "terminal_internal.h"
+#include "terminal_display.h"
 
 namespace {
 
@@ -25,14 +24,21 @@ constexpr long long kDoubleClickMs = 400;
 
 }  // namespace
 
-void TerminalDisplay::Queue(const DecodedKeys& keys) {
+bool TerminalInput::Take(InputItem& item) {
+  if (queued_.empty()) return false;
+  item = queued_.front();
+  queued_.pop_front();
+  return true;
+}
+
+void TerminalInput::Queue(const DecodedKeys& keys) {
   for (int i = 0; i < keys.count; ++i)
     queued_.push_back(InputItem::Of(keys.keys[static_cast<std::size_t>(i)]));
   if (keys.has_mouse) queued_.push_back(InputItem::Of(TimedClick(keys.mouse)));
 }
 
 // A click on the cell of the click just before, soon enough, is a double click.
-MouseEvent TerminalDisplay::TimedClick(MouseEvent event) {
+MouseEvent TerminalInput::TimedClick(MouseEvent event) {
   if (event.action != MouseAction::kClick) return event;
   const long long now = MonotonicMs();
   const bool again = last_click_.column == event.column && last_click_.row == event.row &&
@@ -43,29 +49,22 @@ MouseEvent TerminalDisplay::TimedClick(MouseEvent event) {
   return event;
 }
 
-KeyStroke TerminalDisplay::ReadKey() {
-  if (!owns_screen_) FlushPlain();
-  for (;;) {
-    if (KeyStroke key; NextKey(queued_, key)) return key;
-    ActOnSignalNotices();
-    const int wait = PendingWaitMs(decoder_);
-    pollfd ready{settings_.input_fd, POLLIN, 0};
-    const int polled = poll(&ready, 1, wait);
-    if (polled < 0) {
-      if (BreakPending() || errno != EINTR) return KeyStroke::Break();
-    } else if (polled == 0) {
-      Queue(FlushKeys(decoder_));
-    } else if (!ReadInput()) {
-      return KeyStroke::Break();  // no more input will ever come
-    }
+TerminalInput::Waited TerminalInput::WaitForTerminal() {
+  pollfd ready{input_fd_, POLLIN, 0};
+  const int polled = poll(&ready, 1, PendingWaitMs(decoder_));
+  if (polled < 0) return errno == EINTR ? Waited::kInterrupted : Waited::kGone;
+  if (polled == 0) {
+    Queue(FlushKeys(decoder_));
+    return Waited::kDecoded;
   }
+  return ReadBytes() ? Waited::kDecoded : Waited::kGone;
 }
 
 // One read of what the terminal sent, every byte decoded and timed against
 // the one before; false once the terminal is gone.
-bool TerminalDisplay::ReadInput() {
+bool TerminalInput::ReadBytes() {
   unsigned char bytes[kReadChunk];
-  const ssize_t got = read(settings_.input_fd, bytes, sizeof bytes);
+  const ssize_t got = read(input_fd_, bytes, sizeof bytes);
   if (got < 0) return errno == EINTR || errno == EAGAIN;
   if (got == 0) return false;
   const long long now = MonotonicMs();

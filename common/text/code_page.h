@@ -53,7 +53,7 @@ struct GlyphFallback {
   char ascii;
 };
 
-// glyph_table.cpp
+// code_page.cpp
 char32_t GlyphFor(std::uint8_t code);
 // The code-page byte that shows the character, or -1 when code page 437 has
 // none. A blank gives 32, not 0.
