@@ -43,12 +43,6 @@ class PlainDisplay : public Display {
   // kClosedPipeStatus when the reader of a pipe has gone).
   void WritePlain(std::string_view bytes) override;
   void EndPlainOutput() override { plain_.End(); }
-  // The console's messages go to output_fd from now on (standard error, when
-  // standard output takes a printout).
-  void MoveMessagesTo(int output_fd) {
-    plain_.Flush();
-    plain_.SetOutput(output_fd);
-  }
 
  private:
   PlainDisplaySettings settings_;

@@ -59,23 +59,4 @@ TEST(PlainDisplayTest, AMessageThatCannotBeWrittenStopsWithError101) {
   close(full);
 }
 
-TEST(PlainDisplayTest, MessagesMovedToAnotherStreamGoThereWhole) {
-  int first[2], second[2];
-  ASSERT_EQ(pipe(first), 0);
-  ASSERT_EQ(pipe(second), 0);
-  {
-    PlainDisplay display(PlainDisplaySettings{true, STDIN_FILENO, first[1], nullptr});
-    display.WritePlain("\r\nbefore");
-    display.MoveMessagesTo(second[1]);
-    display.WritePlain("\r\nLog File Completed!\r\n");
-    display.EndPlainOutput();
-  }
-  close(first[1]);
-  close(second[1]);
-  EXPECT_EQ(ReadToEnd(first[0]), "\nbefore");
-  EXPECT_EQ(ReadToEnd(second[0]), "\nLog File Completed!\n");
-  close(first[0]);
-  close(second[0]);
-}
-
 }  // namespace

@@ -26,8 +26,6 @@ class PlainWriter {
   // The program's last plain output: on a terminal a line left unended is
   // ended, so that the shell's prompt starts a line of its own.
   bool End();
-  // Where the output goes from now on.
-  void SetOutput(int output_fd) { output_fd_ = output_fd; }
 
  private:
   bool Send(std::string_view text);

@@ -169,5 +169,3 @@ void ContinueTerminalFromSignal();
 void NoteResizeFromSignal();
 // The hooks the program's signal handlers call.
 TerminalSignalHooks TerminalHooks();
-// Forgets any terminal that was taken (for tests: a known start).
-void ResetTerminalRestore();

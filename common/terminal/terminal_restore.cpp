@@ -65,15 +65,3 @@ TerminalSignalHooks TerminalHooks() {
   return {RestoreTerminalFromSignal, StopTerminalFromSignal, ContinueTerminalFromSignal,
           NoteResizeFromSignal};
 }
-
-void ResetTerminalRestore() {
-  terminal_restore.active = 0;
-  terminal_restore.stopped = 0;
-  terminal_restore.continued = 0;
-  terminal_restore.resized = 0;
-  terminal_restore.length = 0;
-  terminal_restore.shell_modes = termios{};
-  terminal_restore.program_modes = termios{};
-  terminal_restore.input_fd = 0;
-  terminal_restore.output_fd = 1;
-}
