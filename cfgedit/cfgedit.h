@@ -156,6 +156,11 @@ bool DenotesDevice(std::string_view name);
 void SaveConfig();
 inline constexpr EditorCommand kSaveEntry{
     scan::kF5, "F5-Save", " F5 - SAVE, Saves CONFIGURE file in memory to disk.", SaveConfig, true};
+// The save's file work without its dialogue, for F5 and for the options:
+// the configuration in memory given whole to the file ConfigFileName names
+// (a device or a pipe refused); 0, or the DOS code of the first step that
+// failed, with the old file as it was.
+int WriteConfigFile();
 // Cuts ConfigFileName at the first dot of its last part (after the last "\\"
 // or "/"): a dot in a directory's name is no extension.
 void StripExtension(bool warn);
@@ -170,6 +175,18 @@ std::size_t ColumnsLeftInRow();
 
 // load_command.cpp
 void LoadConfig();
+// What reading a configuration file gave: 0 or the DOS code of the first
+// step that failed (the open, a read, the close), and whether the file
+// broke off while its lines were read, leaving a part of it in the settings.
+struct ConfigFileRead {
+  int code = 0;
+  bool broke_off = false;
+};
+// The load's file work without its dialogue, for F4, the start-up load and
+// the options: the file ConfigFileName names read into the settings (a
+// device or a pipe refused as not found), no code left pending. It neither
+// clears the settings first nor builds the display lines.
+ConfigFileRead ReadConfigFile();
 inline constexpr EditorCommand kLoadEntry{
     scan::kF4, "F4-Load", " F4 - LOAD, Loads a CONFIGURE file from disk.", LoadConfig, true};
 
