@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -249,3 +250,60 @@ constexpr std::array<int, kEditorCommandCount> KeyLineColumns() {
   }
   return columns;
 }
+
+// setting_keys.cpp
+// A setting as the command-line options name it: its key, its number and
+// how its value is written. A choice setting takes one of its words (in any
+// letter case), free text 1 to 20 characters 32 to 126, a translation
+// character one character.
+enum class SettingKind { kChoice, kFreeText, kTranslation };
+struct SettingKey {
+  std::string_view key;
+  int setting;
+  SettingKind kind;
+  std::span<const std::string_view> words;  // a choice's, in the order of its question
+};
+inline constexpr std::string_view kConnectionWords[] = {"Direct", "Host", "Alone", "Caller"};
+inline constexpr std::string_view kPortWords[] = {"1", "2"};
+inline constexpr std::string_view kBaudRateWords[] = {"300", "1200", "2400"};
+inline constexpr std::string_view kSoundWords[] = {"Yes", "No"};
+// In the order of the settings.
+inline constexpr SettingKey kSettingKeys[kSettingCount] = {
+    {"connection-type", 1, SettingKind::kChoice, kConnectionWords},
+    {"modem-init", 2, SettingKind::kFreeText, {}},
+    {"modem-init-2", 3, SettingKind::kFreeText, {}},
+    {"dial-command", 4, SettingKind::kFreeText, {}},
+    {"dial-suffix", 5, SettingKind::kFreeText, {}},
+    {"hang-up", 6, SettingKind::kFreeText, {}},
+    {"auto-answer", 7, SettingKind::kFreeText, {}},
+    {"port", 8, SettingKind::kChoice, kPortWords},
+    {"baud-rate", 9, SettingKind::kChoice, kBaudRateWords},
+    {"download-path", 10, SettingKind::kFreeText, {}},
+    {"pause-char", 11, SettingKind::kTranslation, {}},
+    {"cr-char", 12, SettingKind::kTranslation, {}},
+    {"ctrl-char", 13, SettingKind::kTranslation, {}},
+    {"esc-char", 14, SettingKind::kTranslation, {}},
+    {"sound", 15, SettingKind::kChoice, kSoundWords},
+};
+// The entry of a key (exactly as spelled), or null.
+const SettingKey* SettingKeyNamed(std::string_view key);
+
+// value_notation.cpp
+// How the options write a setting's value, and read one back. A cleared
+// setting (one blank) and an empty one are the empty text. A translation
+// character stands as itself when it is 33 to 126, otherwise as "#" and its
+// code ("#1", "#200"). Other values stand as they are, but for bytes that
+// could drive a terminal or break a line: see EscapedBytes.
+std::string ValueNotation(const SettingKey& key, std::string_view value);
+// The value a command line's text gives the setting; on failure the value
+// is left alone and the reason is given ("'3' is not 1 or 2"), else "".
+// The empty text clears the setting. A translation character is never 13
+// or 27, which the editor cannot store either, nor 26, the end-of-file
+// mark, after which no reader takes another line.
+std::string ValueFromNotation(const SettingKey& key, std::string_view text,
+                              BoundedString<20>& value);
+// Bytes as a line of output or a message shows them: control characters
+// (0 to 31, 127 and the UTF-8 forms of 128 to 159) and bytes that are no
+// part of well-formed UTF-8 as "#" and the byte's code; everything else,
+// UTF-8 names included, as it is.
+std::string EscapedBytes(std::string_view bytes);
