@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ascii.h"
 #include "bounded_string.h"
@@ -307,3 +308,37 @@ std::string ValueFromNotation(const SettingKey& key, std::string_view text,
 // part of well-formed UTF-8 as "#" and the byte's code; everything else,
 // UTF-8 names included, as it is.
 std::string EscapedBytes(std::string_view bytes);
+
+// config_check.cpp
+// Where a configuration file is not what Doodlix reads as meant: the line
+// as the reader counts lines (each ended by its carriage return) and what is
+// wrong there; rewrite_loses when a load and a save of the file would lose
+// or shift what it holds, which the editor's reading cannot keep.
+struct ConfigProblem {
+  int line = 0;
+  std::string text;
+  bool rewrite_loses = false;
+  friend bool operator==(const ConfigProblem&, const ConfigProblem&) = default;
+};
+// A file's bytes checked block by block, as the reader would meet them.
+struct ConfigCheck {
+  int line = 1;            // the line being read; past 17, the lines after them
+  std::size_t length = 0;  // its characters so far
+  std::string head;        // its first 20 characters, what a load keeps
+  bool holds_line_feed = false;
+  bool after_carriage_return = false;  // a line feed now belongs to the line end
+  // The reader stops at the end-of-file mark (or, for the check, once the
+  // whole file is one line); once settled, no further byte changes a problem.
+  bool stopped = false, settled = false, finished = false;
+  int mark_problem = -1;  // the problem that names the mark, while bytes after it count
+  bool bytes_after_lines = false, characters_after_lines = false;
+  std::vector<ConfigProblem> problems;
+};
+void CheckConfigBytes(ConfigCheck& check, std::string_view bytes);
+// After the last block: the line the bytes ended in, the lines missing or
+// too many.
+void FinishConfigCheck(ConfigCheck& check);
+// The whole check of the file a name reaches (a device or a pipe refused as
+// not found, as a load refuses it): 0, or the DOS code of its open or of a
+// read, with the problems found so far.
+int CheckConfigFile(std::string_view name, ConfigCheck& check);
