@@ -2,12 +2,15 @@
 // that defines them.
 #pragma once
 
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ascii.h"
@@ -342,3 +345,41 @@ void FinishConfigCheck(ConfigCheck& check);
 // not found, as a load refuses it): 0, or the DOS code of its open or of a
 // read, with the problems found so far.
 int CheckConfigFile(std::string_view name, ConfigCheck& check);
+
+// script_options.cpp
+// The options that print, read, change or check configurations without the
+// screen, as the command line gives them to ReadScriptRequest.
+inline constexpr std::string_view kScriptFlags[] = {"--print", "--json", "--check"};
+inline constexpr std::string_view kScriptOptionsWithValue[] = {"--get", "--set"};
+enum class ScriptMode { kNone, kPrint, kGet, kSet, kCheck };
+// One KEY=VALUE of --set: the setting, and its value as given.
+struct SettingChange {
+  const SettingKey* key = nullptr;
+  std::string text;
+};
+// What the options ask for, and where the run writes: the program-wide
+// state of a run without the screen (tests reset it with
+// `script = ScriptState{};` and point the descriptors at files).
+struct ScriptState {
+  ScriptMode mode = ScriptMode::kNone;
+  bool json = false;
+  const SettingKey* key = nullptr;     // --get
+  std::vector<SettingChange> changes;  // --set, in the order given
+  std::vector<std::string> names;      // the configurations, as given
+  int output_fd = STDOUT_FILENO;
+  int messages_fd = STDERR_FILENO;
+};
+extern ScriptState script;
+// Takes the options (in the order given, each with its value) and the
+// operands into `script`; gives what makes the command line unusable
+// ("unknown key 'portt'", "missing NAME"), or "" when it can run.
+std::string ReadScriptRequest(const std::vector<std::pair<std::string, std::string>>& options,
+                              const std::vector<std::string>& operands);
+
+// script_commands.cpp
+// The run of the options, through RunPlainProgram: --print, --get, --set or
+// --check on the configurations named, never taking the screen. Ends with
+// status 1 (StopProgram) after a bad value, a file that cannot be read or
+// written, or a check that found problems; messages go to messages_fd as
+// "cfgedit: ..." lines.
+void ScriptMain();
