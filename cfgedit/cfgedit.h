@@ -154,6 +154,11 @@ bool DenotesDevice(std::string_view name);
 
 // save_command.cpp
 void SaveConfig();
+// The save without the screen: writes the settings in memory to the file the
+// name reaches, the careful way (see CommitReplacement), and refuses a device
+// or a pipe (5). 0 or the DOS code of the first step that failed; the old
+// file is left whole whenever it is not 0.
+int SaveSettingsAs(std::string_view name);
 inline constexpr EditorCommand kSaveEntry{
     scan::kF5, "F5-Save", " F5 - SAVE, Saves CONFIGURE file in memory to disk.", SaveConfig, true};
 // Cuts ConfigFileName at the first dot of its last part (after the last "\\"
