@@ -107,19 +107,43 @@ extern "C" void OnCrash(int signal_number) {
   raise(signal_number);
 }
 
-void Install(int signal_number, void (*handler)(int), int flags) {
+// What waits while an ending handler runs: every signal whose handler ends
+// the program or touches the terminal, so that a second signal cannot cut
+// the first one's undo short (the crashes, which come from the handler's own
+// fault, cannot wait).
+sigset_t EndingHandlerMask() {
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int signal_number : kEndingSignals) sigaddset(&mask, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&mask, signal_number);
+  }
+  for (int signal_number : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&mask, signal_number);
+  return mask;
+}
+
+void Install(int signal_number, void (*handler)(int), int flags, bool ending = false) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
+  if (ending) {
+    action.sa_mask = EndingHandlerMask();
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
   sigaction(signal_number, &action, nullptr);
 }
 
-void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), int flags) {
+void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), int flags,
+             bool ending = false) {
   struct sigaction action {};
   action.sa_sigaction = handler;
   action.sa_flags = flags | SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
+  if (ending) {
+    action.sa_mask = EndingHandlerMask();
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -164,9 +188,9 @@ void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOption
   alternate.ss_sp = signal_stack.stack;
   alternate.ss_size = sizeof signal_stack.stack;
   sigaltstack(&alternate, nullptr);
-  for (int signal_number : kEndingSignals) Install(signal_number, OnEndingSignal, 0);
+  for (int signal_number : kEndingSignals) Install(signal_number, OnEndingSignal, 0, true);
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-    Install(signal_number, OnEndingSignal, 0);
+    Install(signal_number, OnEndingSignal, 0, true);
   // Ctrl-Z typed in the editor is a key (the terminal is raw); SIGTSTP comes
   // from the shell's job control or kill. A program without a screen keeps
   // the default actions.
@@ -180,8 +204,8 @@ void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOption
   Install(SIGXFSZ, SIG_IGN, 0);
   // SIGINT reaches the program only while the terminal is not raw (raw, Ctrl-C
   // is a key); restarted calls keep file operations from failing half-way.
-  Install(SIGINT, OnInterrupt, SA_RESTART);
+  Install(SIGINT, OnInterrupt, SA_RESTART, true);
   for (int signal_number : kCrashSignals) {
-    Install(signal_number, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+    Install(signal_number, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, true);
   }
 }
