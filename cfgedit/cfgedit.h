@@ -74,6 +74,11 @@ struct EditorState : ConfigTable {
   BoundedString<20> EditBuffer;
   // Save command: the name being saved, without extension.
   ConfigName SavedBaseName;
+  // Load and save: the file the last load read or the last save wrote, as it
+  // stood on disk then, and its whole host path, so that a save tells a change
+  // that another program made since from the file the editor knows.
+  FileIdentity known_file;
+  ConfigName known_path;
 };
 extern EditorState editor;
 
@@ -164,6 +169,9 @@ inline constexpr EditorCommand kSaveEntry{
 // Cuts ConfigFileName at the first dot of its last part (after the last "\\"
 // or "/"): a dot in a directory's name is no extension.
 void StripExtension(bool warn);
+// Remembers the file the name reaches as it stands on disk (identity: what a
+// descriptor of it told), for the question of the next save.
+void RememberFileOnDisk(std::string_view name, const FileIdentity& identity);
 
 // shown_names.cpp
 // A host name (UTF-8) as the screen shows it, in code-page glyphs ("?" for

@@ -80,6 +80,7 @@ void ReadOpenedFile(TextFile& file, const LoadSnapshot& before) {
     return;
   }
   BuildLines();
+  RememberFileOnDisk(editor.ConfigFileName.view(), IdentityOfDescriptor(file.fd));
   CloseFile(file);
   ReportIoError();
   if (io_errors.IoErrorFlag) ShowIoError();

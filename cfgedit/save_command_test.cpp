@@ -1,5 +1,6 @@
 // The save command: name entry, extension rules, the overwrite question, the
 // keys it leaves in LastKey, the list of saved names and real write failures.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -389,6 +390,108 @@ TEST_F(SaveCommandTest, ReplacementKeepsPermissionsAndLinks) {
   EXPECT_EQ(fs::status(scratch.path() / "PRIVATE.cfg").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadWholeFile(scratch.path() / "PRIVATE.cfg"), kBlankFile);
+}
+
+// What another program does to the file between the editor's load and its
+// save decides the question: the plain one when nothing happened, the one
+// that says the file changed on disk when anything did.
+TEST_F(SaveCommandTest, AFileChangedOnDiskSinceTheLoadIsAskedAboutAsSuch) {
+  const fs::path file = scratch.path() / "TEST.cfg";
+  struct Case {
+    const char* name;
+    void (*meanwhile)(const fs::path& file);
+    const char* question;
+  };
+  constexpr const char* kPlain = "File is Present on Disk, CONTINUE [Y/N]? ";
+  constexpr const char* kChanged = "File Changed on Disk, CONTINUE [Y/N]? ";
+  const Case cases[] = {
+      {"nothing", [](const fs::path&) {}, kPlain},
+      {"written in place, one byte more",
+       [](const fs::path& f) { WriteWholeFile(f, kOldFile + "x"); }, kChanged},
+      // Same size, only the time tells: set apart by a nanosecond.
+      {"written in place, same size",
+       [](const fs::path& f) {
+         struct stat info {};
+         stat(f.c_str(), &info);
+         WriteWholeFile(f, "DOODLIX\r\n1.0\r\nA\r\nnew\r\n");
+         const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec, info.st_mtim.tv_nsec + 1}};
+         utimensat(AT_FDCWD, f.c_str(), times, 0);
+       },
+       kChanged},
+      {"replaced by a rename",
+       [](const fs::path& f) {
+         WriteWholeFile(f.string() + ".new", kOldFile);
+         fs::rename(f.string() + ".new", f);
+       },
+       kChanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWholeFile(file, kOldFile);
+    editor.AutoLoadPending = false;
+    display.Type("y");
+    display.Type("TEST\r");
+    LoadConfig();
+    ASSERT_EQ(ReadWholeFile(file), kOldFile);
+    c.meanwhile(file);
+    editor.Modified = true;
+    display.Key(kKeyEnter);
+    EXPECT_THROW(SaveConfig(), ScriptExhausted);
+    EXPECT_EQ(Row(14, 20, 20 + static_cast<int>(std::strlen(c.question)) - 1), c.question);
+    while (popups.PopupLevel > 0) ClosePopup();
+  }
+}
+
+// After the editor's own save the file is the one it knows: the next save
+// asks the plain question, until another program writes the file again. The
+// answer N changes nothing, whichever question asked it.
+TEST_F(SaveCommandTest, TheEditorsOwnSaveIsNoChangeOnDisk) {
+  const fs::path file = scratch.path() / "TEST.cfg";
+  WriteWholeFile(file, kOldFile);
+  editor.ConfigFileName = "TEST.cfg";
+  editor.Modified = true;
+  Save("\ry");
+  ASSERT_EQ(ReadWholeFile(file), kBlankFile);
+  editor.Modified = true;
+  display.Key(kKeyEnter);
+  EXPECT_THROW(SaveConfig(), ScriptExhausted);
+  EXPECT_EQ(Row(14, 20, 60), "File is Present on Disk, CONTINUE [Y/N]? ");
+  while (popups.PopupLevel > 0) ClosePopup();
+
+  const std::string theirs = "DOODLIX\r\n1.0\r\nA\r\ntheirs\r\n";
+  WriteWholeFile(file, theirs);
+  editor.ConfigFileName = "TEST.cfg";
+  editor.UpdatedCount = 0;
+  Save("\rn");
+  EXPECT_EQ(ScreenRowText(display.presented, 14, 20, 57), "File Changed on Disk, CONTINUE [Y/N]? ");
+  EXPECT_EQ(ReadWholeFile(file), theirs);
+  EXPECT_TRUE(editor.Modified);
+  EXPECT_EQ(editor.LastKey, 'N');
+  EXPECT_EQ(editor.UpdatedCount, 0);
+}
+
+// A name that is not the file the editor knows gets the plain question, even
+// when that file changed; a file gone since gets none and is written anew.
+TEST_F(SaveCommandTest, OnlyTheKnownFileIsComparedWithWhatItWas) {
+  WriteWholeFile(scratch.path() / "TEST.cfg", kOldFile);
+  WriteWholeFile(scratch.path() / "OTHER.cfg", kOldFile);
+  editor.AutoLoadPending = false;
+  display.Type("yTEST\r");
+  LoadConfig();
+  WriteWholeFile(scratch.path() / "TEST.cfg", kOldFile + "changed");
+  editor.ConfigFileName.Clear();
+  display.Type("OTHER\r");
+  EXPECT_THROW(SaveConfig(), ScriptExhausted);
+  EXPECT_EQ(Row(14, 20, 60), "File is Present on Disk, CONTINUE [Y/N]? ");
+  while (popups.PopupLevel > 0) ClosePopup();
+
+  fs::remove(scratch.path() / "TEST.cfg");
+  editor.ConfigFileName = "TEST.cfg";
+  Save("\r");
+  // The settings loaded from the short file: empty lines, and sound "0".
+  std::string empty_lines;
+  for (int i = 0; i < 12; ++i) empty_lines += "\r\n";
+  EXPECT_EQ(ReadWholeFile(scratch.path() / "TEST.cfg"), kOldFile + empty_lines + "0\r\n");
 }
 
 }  // namespace

@@ -48,3 +48,10 @@ void ChangeDirectory(std::string_view path) {
     SetIoResult(denied ? dos_code::kAccessDenied : dos_code::kPathNotFound);
   }
 }
+
+std::string AbsoluteHostPath(const std::string& host_path) {
+  if (host_path.starts_with('/')) return host_path;
+  const std::string here = GetCurrentDirectory(kCurrentDrive);
+  if (here.empty()) return host_path;
+  return here.back() == '/' ? here + host_path : here + "/" + host_path;
+}

@@ -339,6 +339,9 @@ inline constexpr int kCurrentDrive = 0;
 // Empty does nothing; "C:" alone is accepted; another drive letter gives 15;
 // a failed change leaves its code (3 = path not found).
 void ChangeDirectory(std::string_view path);
+// A host path made whole from the current directory (as it stands now); a
+// path from the root as it is.
+std::string AbsoluteHostPath(const std::string& host_path);
 
 // program_services.cpp
 void SetArguments(int argc, const char* const* argv);
