@@ -150,6 +150,8 @@ inline constexpr EditorCommand kEditEntry{
 // config_file.cpp
 void WriteConfigLines(TextFile& file);
 void WriteConfigLines(FileReplacement& replacement);
+// The bytes WriteConfigLines writes.
+std::string ConfigFileBytes();
 void ReadConfigLines(TextFile& file);
 // The editor's own files never come from or go to a device: true for a DOS
 // device name and for a host file that is no regular file (a pipe, whose
@@ -180,6 +182,16 @@ std::string ShownName(std::string_view host_name, std::size_t columns);
 // The columns left in the cursor's row of the window, the last one kept free
 // so that a text written there does not wrap the cursor onto the next row.
 std::size_t ColumnsLeftInRow();
+
+// unsaved_edits.cpp
+// Keeps the settings ready for an ending signal while they hold changes not
+// yet saved (Modified): SIGHUP or SIGTERM then writes them to NAME-saved.cfg
+// beside the file last loaded or saved (cfgedit-saved.cfg when there is
+// none), numbered when taken, else in the current directory, else in the
+// cache directory. The command loop calls it after every command.
+void KeepUnsavedEdits();
+// The editor ends in order: nothing is kept from here on.
+void ForgetUnsavedEdits();
 
 // load_command.cpp
 void LoadConfig();

@@ -49,9 +49,13 @@ void ChangeDirectory(std::string_view path) {
   }
 }
 
+// "." and a leading "./" name the current directory itself.
 std::string AbsoluteHostPath(const std::string& host_path) {
   if (host_path.starts_with('/')) return host_path;
-  const std::string here = GetCurrentDirectory(kCurrentDrive);
+  std::string here = GetCurrentDirectory(kCurrentDrive);
   if (here.empty()) return host_path;
-  return here.back() == '/' ? here + host_path : here + "/" + host_path;
+  std::string_view rest = host_path;
+  while (rest.starts_with("./")) rest.remove_prefix(2);
+  if (rest.empty() || rest == ".") return here;
+  return (here.back() == '/' ? here : here + "/") + std::string(rest);
 }

@@ -84,6 +84,8 @@ TEST_F(CurrentDirectoryTest, AbsolutePathsStartFromTheCurrentDirectory) {
   EXPECT_EQ(AbsoluteHostPath("/etc/doodlix/a.cfg"), "/etc/doodlix/a.cfg");
   EXPECT_EQ(AbsoluteHostPath("a.cfg"), here + "/a.cfg");
   EXPECT_EQ(AbsoluteHostPath("Cfg/a.cfg"), here + "/Cfg/a.cfg");
+  EXPECT_EQ(AbsoluteHostPath("."), here);
+  EXPECT_EQ(AbsoluteHostPath("./Cfg"), here + "/Cfg");
   ChangeDirectory("Cfg");
   EXPECT_EQ(AbsoluteHostPath("a.cfg"), here + "/Cfg/a.cfg");
 }

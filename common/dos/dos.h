@@ -163,6 +163,12 @@ bool WriteFileBlock(TextFile& file, std::string_view bytes);
 void CloseFile(TextFile& file);
 void EraseFile(TextFile& file);
 
+// cache_directory.cpp
+// The user's cache directory for the programs ($XDG_CACHE_HOME/cfgedit, else
+// ~/.cache/cfgedit), where a save keeps what finds no room beside the file;
+// empty when the user has no home.
+std::string CacheDirectoryPath();
+
 // file_identity.cpp
 // What tells one version of a file from another: the same file (device and
 // inode), the same size and the same modification time to the nanosecond.
@@ -286,6 +292,43 @@ extern ReplacementUndo replacement_undo;
 // Removes the temporary file, or puts the old bytes back; async-signal-safe,
 // for the handlers of the signals that end the program.
 void AbandonReplacementOnSignal();
+
+// emergency_copy.cpp
+// What an ending signal writes so that edits not yet saved survive the end of
+// the program: the bytes, to a new file under a name that never replaces
+// anything (STEM.EXT, STEM2.EXT, ... up to 99), created with mode 600 and
+// synced, in the first of the places that takes it, the cache directory
+// ($XDG_CACHE_HOME/cfgedit, else ~/.cache/cfgedit) last. Plain data, so that
+// a signal handler may use it; it changes only with the signals held back.
+struct EmergencyCopy {
+  static constexpr int kPlaces = 3;
+  volatile sig_atomic_t armed = 0;
+  char places[kPlaces][PATH_MAX] = {};
+  int place_count = 0;
+  bool cache_is_last = false;
+  char cache_base[PATH_MAX] = {};  // made, as the cache directory, where missing
+  char stem[NAME_MAX + 1] = {};
+  char extension[16] = {};
+  char contents[4096] = {};
+  std::size_t size = 0;
+  char kept_text[128] = {};  // then the whole path of the copy and a line end
+  char lost_text[128] = {};  // a whole line
+  // What the handler did: nothing yet, the copy kept (written names it), or lost.
+  volatile sig_atomic_t outcome = 0;
+  char written[PATH_MAX + NAME_MAX + 2] = {};
+};
+extern EmergencyCopy emergency_copy;
+struct EmergencyCopyPlan {
+  std::vector<std::string> directories;  // whole paths, in the order tried
+  std::string stem, extension, contents, kept_text, lost_text;
+};
+// Arms the record; false (and nothing armed) when the plan does not fit it.
+bool ArmEmergencyCopy(const EmergencyCopyPlan& plan);
+void DisarmEmergencyCopy();
+// For the handlers of SIGHUP and SIGTERM; async-signal-safe. The report goes
+// to standard error, and to the terminal when standard error goes elsewhere.
+void WriteEmergencyCopyOnSignal();
+void ReportEmergencyCopyOnSignal();
 
 // byte_file.cpp
 struct ByteFile {

@@ -126,11 +126,8 @@ class TemporaryFile {
 void RemoveStaleTemporaries(int directory_fd, std::string_view target_name);
 
 // cache_directory.cpp
-// The user's cache directory for the programs ($XDG_CACHE_HOME/cfgedit, else
-// ~/.cache/cfgedit); empty when the user has no home.
-std::string CacheDirectoryPath();
-// The same, made (mode 700) where missing and opened (O_PATH); -1 with
-// errno set.
+// The user's cache directory (CacheDirectoryPath, dos.h), made (mode 700) where missing and opened
+// (O_PATH); -1 with errno set.
 int OpenCacheDirectory();
 
 // replacement_by_rename.cpp

@@ -62,16 +62,23 @@ void Call(void (*hook)()) {
 
 // The one path every ending signal takes before the program ends.
 // A replacement under way is undone first: its temporary file removed, or
-// the old bytes of a file written in place put back. Then every printer
-// command still running is ended, and the terminal given back.
-void BeforeEnding() {
+// the old bytes of a file written in place put back. Where the signal says
+// the user is gone (a closed terminal, a shutdown), the edits not yet saved
+// are written to a file of their own. Then every printer command still
+// running is ended, the terminal given back, and the user told where the
+// edits went.
+void BeforeEnding(bool keep_edits = false) {
   AbandonReplacementOnSignal();
+  if (keep_edits) WriteEmergencyCopyOnSignal();
   EndPrintersOnSignal();
   Call(signal_state.hooks.give_back);
+  if (keep_edits) ReportEmergencyCopyOnSignal();
 }
 
+// SIGHUP and SIGTERM end a program whose user did not ask for it, and
+// lose nothing the user typed; any other ending signal ends it as it is.
 extern "C" void OnEndingSignal(int signal_number) {
-  BeforeEnding();
+  BeforeEnding(signal_number == SIGHUP || signal_number == SIGTERM);
   _exit(128 + signal_number);
 }
 
