@@ -244,11 +244,15 @@ struct FileReplacement {
 // the old file byte for byte as it was; the record is closed after a commit,
 // whatever its outcome.
 void OpenReplacement(FileReplacement& replacement, std::string_view name);
-// Opens the assigned text file for writing as a streamed replacement of what
-// its name reaches: a regular file (or a new one) gets the bytes in a
-// staging file that CommitReplacement gives it once the text file is closed;
-// a device file or a pipe is written as it stands, and a DOS device opened as
-// OpenForWriting opens it, both with the replacement left closed.
+// Opens the assigned text file for writing, the careful way for what its
+// name reaches: an existing regular file gets the bytes in a staging file,
+// and only CommitReplacement, once the text file is closed, gives them to it
+// as it gives contents in memory; a new file is created as a plain open
+// creates it and takes the bytes as they come; a device file or a pipe (one
+// that nobody reads refused at once, 5) is written as it stands, and a DOS
+// device opened as OpenForWriting opens it. The links on the way follow the
+// rule of shared sticky directories. Only the existing file leaves the
+// replacement open.
 void OpenForReplacement(TextFile& file, FileReplacement& replacement);
 void WriteToFile(FileReplacement& replacement, std::string_view text, int width = 0);
 void WriteToFile(FileReplacement& replacement, char c, int width = 0);

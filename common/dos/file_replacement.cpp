@@ -124,24 +124,6 @@ int OpenUnnamedStaging(int directory_fd) {
   return -1;
 }
 
-// A new file's staging: a temporary file in the directory of the name,
-// renamed to it at the commit. 0 or the DOS code.
-int StageNewFile(FileReplacement& replacement) {
-  const std::string& path = replacement.host_path;
-  const int directory_fd = open(DirectoryOfPath(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd < 0) return DosCodeForPath(errno, path);
-  replacement.staging_directory_fd = directory_fd;
-  replacement.reached_name = LastPartOfPath(path);
-  RemoveStaleTemporaries(directory_fd, replacement.reached_name);
-  TemporaryEntry entry;
-  if (const int error = CreateTemporary(directory_fd, replacement.reached_name, 0666, entry);
-      error != 0) {
-    return WriteFailureCode(error);
-  }
-  KeepStagingEntry(replacement, entry);
-  return 0;
-}
-
 // An existing file's staging: the temporary file that will be renamed over
 // it, where the rename keeps everything; else an unnamed file whose bytes
 // the commit writes in place. 0 or the DOS code.
@@ -171,12 +153,6 @@ int CommitStaging(FileReplacement& replacement) {
   const NewContents staged{{}, replacement.staging_fd};
   TemporaryEntry entry = StagingEntry(replacement);
   if (RetryingOnInterrupt([&] { return fsync(entry.fd); }) != 0) return dos_code::kDiskWriteError;
-  if (replacement.fd < 0) {
-    const int error = RenameTemporary(entry, replacement.reached_name, false);
-    KeepStagingEntry(replacement, entry);
-    if (error != 0) return error == EEXIST ? dos_code::kAccessDenied : WriteFailureCode(error);
-    return SyncDirectory(entry.directory_fd);
-  }
   struct stat old {};
   if (fstat(replacement.fd, &old) != 0) return DosCodeFromErrno(errno);
   if (old.st_nlink == 0) return CreateByRename(replacement.host_path, staged);
@@ -257,29 +233,41 @@ void OpenReplacement(FileReplacement& replacement, std::string_view name) {
 }
 
 void OpenForReplacement(TextFile& file, FileReplacement& replacement) {
+  AbandonReplacement(replacement);
   if (!file.assigned) return SetIoResult(dos_code::kFileNotAssigned);
-  if (!file.device->host_file) {
-    AbandonReplacement(replacement);
-    return OpenForWriting(file);
+  if (!file.device->host_file) return OpenForWriting(file);
+  int code = 0;
+  const std::string path = HostPath(file.full_name, &code);
+  if (code != 0) return SetIoResult(code);
+  int fd = OpenReachedFile(path);
+  // Nothing there (a link to nothing included): a new file, as a plain open
+  // makes it, the rule of shared sticky directories applied to its links; it
+  // takes the bytes as they come.
+  bool created = false;
+  for (int attempt = 0; fd < 0 && errno == ENOENT && attempt < 2; ++attempt) {
+    fd = OpenFollowingLinkRule(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = OpenReachedFile(path);
   }
-  OpenReplacement(replacement, file.full_name);
-  if (replacement.target == Target::kNone) return;
-  int fd = -1;
-  if (replacement.target == Target::kAsItStands) {
-    fd = std::exchange(replacement.fd, -1);
-    AbandonReplacement(replacement);
-  } else {
-    const int code =
-        replacement.fd < 0 ? StageNewFile(replacement) : StageExistingFile(replacement);
-    if (code != 0) {
+  if (fd < 0)
+    return SetIoResult(errno == ENXIO ? dos_code::kAccessDenied : DosCodeForPath(errno, path));
+  replacement.name = file.full_name;
+  replacement.host_path = path;
+  replacement.fd = fd;
+  replacement.target = TargetOfReachedFile(fd);
+  if (replacement.target == Target::kFile && !created) {
+    if (const int failure = StageExistingFile(replacement); failure != 0) {
       AbandonReplacement(replacement);
-      return SetIoResult(code);
+      return SetIoResult(failure);
     }
     fd = fcntl(replacement.staging_fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
       AbandonReplacement(replacement);
       return SetIoResult(DosCodeFromErrno(errno));
     }
+  } else {
+    fd = std::exchange(replacement.fd, -1);
+    AbandonReplacement(replacement);
   }
   if (file.mode != TextFile::Mode::kClosed) CloseFile(file);
   file.fd = fd;

@@ -623,14 +623,21 @@ TEST_F(StreamedReplacementTest, AFileOfTwoNamesIsWrittenInPlaceFromAnUnnamedStag
   EXPECT_TRUE(Entries(Cache()).empty());
 }
 
-TEST_F(StreamedReplacementTest, ANewFileAppearsOnlyAtTheCommit) {
-  bool there_before_commit = true;
-  EXPECT_EQ(Stream("new.prn", "printout",
-                   [&] { there_before_commit = std::filesystem::exists("new.prn"); }),
-            0);
-  EXPECT_FALSE(there_before_commit);
+// A new file is made as a plain open makes it and takes the bytes as they
+// come, through a link of the user's own to nothing too; the replacement
+// stays closed.
+TEST_F(StreamedReplacementTest, ANewFileTakesTheBytesAsTheyCome) {
+  AssignFile(output, "new.prn");
+  OpenForReplacement(output, replacement);
+  ASSERT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(replacement.target, FileReplacement::Target::kNone);
+  WriteFileBlock(output, "printout");
   EXPECT_EQ(ReadWholeFile("new.prn"), "printout");
-  EXPECT_EQ(Entries("."), std::vector<std::string>{"new.prn"});
+  CloseFile(output);
+  std::filesystem::create_directory("real");
+  std::filesystem::create_symlink("real/later.prn", "link.prn");
+  EXPECT_EQ(Stream("link.prn", "through the link"), 0);
+  EXPECT_EQ(ReadWholeFile("real/later.prn"), "through the link");
 }
 
 TEST_F(StreamedReplacementTest, AFailedWriteLeavesTheOldFileByteForByte) {
