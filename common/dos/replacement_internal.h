@@ -73,10 +73,11 @@ void DisarmInPlaceUndo();
 bool OverwriteFileFrom(int fd, int from);
 
 // temporary_files.cpp
-// Six random letters or digits, which make a name nobody else takes.
+// Six random letters and digits, capitals, small letters and digits among
+// them, which make a name nobody else takes.
 std::string RandomSuffix();
 // A hidden name that no configuration ever has: a dot, as much of the
-// target's name as fits, a dot and six random letters or digits.
+// target's name as fits, a dot and a random suffix.
 std::string TemporaryName(std::string_view target_name);
 bool IsTemporaryNameOf(std::string_view entry, std::string_view target_name);
 // A file of a directory under a temporary name, created never over

@@ -28,6 +28,19 @@ constexpr int kNameTries = 100;
 
 bool IsLetterOrDigit(char c) { return kLetters.find(c) != std::string_view::npos; }
 
+// A random part with a capital, a small letter and a digit, which no word
+// a person gives a file (.MODEM.cfg.backup, .MODEM.cfg.old123) has: the
+// removal of stale temporary files never takes such a file for one.
+bool LooksRandom(std::string_view part) {
+  bool capital = false, small = false, digit = false;
+  for (char c : part) {
+    capital = capital || (c >= 'A' && c <= 'Z');
+    small = small || (c >= 'a' && c <= 'z');
+    digit = digit || (c >= '0' && c <= '9');
+  }
+  return capital && small && digit;
+}
+
 std::string KeptPart(std::string_view target_name) {
   return "." + std::string(target_name.substr(0, kKeptNameLength)) + ".";
 }
@@ -57,7 +70,10 @@ int Rename(const TemporaryEntry& entry, const std::string& target, bool replace)
 
 }  // namespace
 
+// A capital, a small letter and a digit, then any three.
 std::string RandomSuffix() {
+  constexpr std::string_view kCapitals = kLetters.substr(26, 26), kSmall = kLetters.substr(0, 26),
+                             kDigits = kLetters.substr(52);
   std::array<unsigned char, kRandomLength> random{};
   if (getrandom(random.data(), random.size(), GRND_NONBLOCK) !=
       static_cast<ssize_t>(random.size())) {
@@ -65,8 +81,9 @@ std::string RandomSuffix() {
       random[i] = static_cast<unsigned char>((getpid() >> i) ^ (clock() >> (i * 3)));
     }
   }
-  std::string suffix;
-  for (unsigned char r : random) suffix += kLetters[r % kLetters.size()];
+  std::string suffix = {kCapitals[random[0] % kCapitals.size()], kSmall[random[1] % kSmall.size()],
+                        kDigits[random[2] % kDigits.size()]};
+  for (std::size_t i = 3; i < random.size(); ++i) suffix += kLetters[random[i] % kLetters.size()];
   return suffix;
 }
 
@@ -77,10 +94,11 @@ std::string TemporaryName(std::string_view target_name) {
 bool IsTemporaryNameOf(std::string_view entry, std::string_view target_name) {
   const std::string kept = KeptPart(target_name);
   if (entry.size() != kept.size() + kRandomLength || !entry.starts_with(kept)) return false;
-  for (char c : entry.substr(kept.size())) {
+  const std::string_view part = entry.substr(kept.size());
+  for (char c : part) {
     if (!IsLetterOrDigit(c)) return false;
   }
-  return true;
+  return LooksRandom(part);
 }
 
 int CreateTemporary(int directory_fd, std::string_view target_name, mode_t mode,
