@@ -79,6 +79,11 @@ struct EditorState : ConfigTable {
   BoundedString<20> EditBuffer;
   // Save command: the name being saved, without extension.
   ConfigName SavedBaseName;
+  // Load and save: the file the last load read or the last save wrote, as it
+  // stood on disk then, and its whole host path, so that a save tells a change
+  // that another program made since from the file the editor knows.
+  FileIdentity known_file;
+  ConfigName known_path;
 };
 extern EditorState editor;
 
@@ -150,6 +155,8 @@ inline constexpr EditorCommand kEditEntry{
 // config_file.cpp
 void WriteConfigLines(TextFile& file);
 void WriteConfigLines(FileReplacement& replacement);
+// The bytes WriteConfigLines writes.
+std::string ConfigFileBytes();
 void ReadConfigLines(TextFile& file);
 // The editor's own files never come from or go to a device: true for a DOS
 // device name and for a host file that is no regular file (a pipe, whose
@@ -159,16 +166,19 @@ bool DenotesDevice(std::string_view name);
 
 // save_command.cpp
 void SaveConfig();
+// The save without the screen: writes the settings in memory to the file the
+// name reaches, the careful way (see CommitReplacement), and refuses a device
+// or a pipe (5). 0 or the DOS code of the first step that failed; the old
+// file is left whole whenever it is not 0.
+int SaveSettingsAs(std::string_view name);
 inline constexpr EditorCommand kSaveEntry{
     scan::kF5, "F5-Save", " F5 - SAVE, Saves CONFIGURE file in memory to disk.", SaveConfig, true};
-// The save's file work without its dialogue, for F5 and for the options:
-// the configuration in memory given whole to the file ConfigFileName names
-// (a device or a pipe refused); 0, or the DOS code of the first step that
-// failed, with the old file as it was.
-int WriteConfigFile();
 // Cuts ConfigFileName at the first dot of its last part (after the last "\\"
 // or "/"): a dot in a directory's name is no extension.
 void StripExtension(bool warn);
+// Remembers the file the name reaches as it stands on disk (identity: what a
+// descriptor of it told), for the question of the next save.
+void RememberFileOnDisk(std::string_view name, const FileIdentity& identity);
 
 // shown_names.cpp
 // A host name (UTF-8) as the screen shows it, in code-page glyphs ("?" for
@@ -177,6 +187,16 @@ std::string ShownName(std::string_view host_name, std::size_t columns);
 // The columns left in the cursor's row of the window, the last one kept free
 // so that a text written there does not wrap the cursor onto the next row.
 std::size_t ColumnsLeftInRow();
+
+// unsaved_edits.cpp
+// Keeps the settings ready for an ending signal while they hold changes not
+// yet saved (Modified): SIGHUP or SIGTERM then writes them to NAME-saved.cfg
+// beside the file last loaded or saved (cfgedit-saved.cfg when there is
+// none), numbered when taken, else in the current directory, else in the
+// cache directory. The command loop calls it after every command.
+void KeepUnsavedEdits();
+// The editor ends in order: nothing is kept from here on.
+void ForgetUnsavedEdits();
 
 // load_command.cpp
 void LoadConfig();

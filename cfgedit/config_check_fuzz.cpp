@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFile(bytes);
   editor.ConfigFileName = fuzz_file;
   Check(ReadConfigFile().code == 0);
-  Check(WriteConfigFile() == 0);
+  Check(SaveSettingsAs(editor.ConfigFileName.view()) == 0);
   ConfigCheck saved;
   Check(CheckConfigFile(fuzz_file, saved) == 0);
   Check(saved.problems.empty());

@@ -176,7 +176,7 @@ TEST(ConfigCheckTest, AFileWithoutProblemsSurvivesALoadAndASave) {
     editor.ConfigFileName = "CASE.cfg";
     ResetSettings();
     ASSERT_EQ(ReadConfigFile().code, 0);
-    ASSERT_EQ(WriteConfigFile(), 0);
+    ASSERT_EQ(SaveSettingsAs(editor.ConfigFileName.view()), 0);
     ConfigCheck again;
     CheckConfigBytes(again, ReadWholeFile("CASE.cfg"));
     FinishConfigCheck(again);

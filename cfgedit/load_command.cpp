@@ -133,6 +133,9 @@ ConfigFileRead ReadConfigFile() {
   if (open_code != 0) return {open_code, false};
   ReadConfigLines(file);
   const int read_code = LastIoResult();
+  if (read_code == 0) {
+    RememberFileOnDisk(editor.ConfigFileName.view(), IdentityOfDescriptor(file.fd));
+  }
   CloseFile(file);
   const int close_code = LastIoResult();
   if (read_code != 0) return {read_code, true};

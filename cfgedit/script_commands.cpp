@@ -132,7 +132,7 @@ int SetSettings() {
     editor.SettingValues[script.changes[i].key->setting] = values[i];
   }
   BuildLines();
-  const int code = WriteConfigFile();
+  const int code = SaveSettingsAs(editor.ConfigFileName.view());
   return code == 0 ? 0 : FileFailure(code);
 }
 

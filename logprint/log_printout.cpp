@@ -37,6 +37,8 @@ void PrintSection(PrintRun& run, const DateTime& time, std::string_view title, b
 
 void PrintLog() {
   PrintRun run;
+  // A stop on the way leaves the old printout as it was.
+  const ReplacementGuard output(log_state.output_replacement);
   PrepareLogInput(run.input);
   MeasureBackspaceReach(run.input, run.reach);
   // A read failure left pending while the log was read stops the program

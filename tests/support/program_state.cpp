@@ -17,6 +17,7 @@ void ResetProgramState() {
   popups = PopupState{};
   dos = DosState{};
   replacement_undo = ReplacementUndo{};
+  emergency_copy = EmergencyCopy{};
   printer_jobs = PrinterJobs{};
   io_errors = IoErrorState{};
   console = ConsoleState{};
