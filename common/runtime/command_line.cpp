@@ -10,6 +10,8 @@ namespace {
 constexpr std::string_view kHelpOption = "--help";
 constexpr std::string_view kVersionOption = "--version";
 constexpr std::string_view kEndOfOptions = "--";
+// The exit status of a command line the program cannot run, as for any tool.
+constexpr int kUsageErrorStatus = 2;
 // Standard output for logprint: an operand that merely looks like an option.
 constexpr std::string_view kStandardStream = "-";
 
@@ -54,18 +56,19 @@ int AnswerCommandLine(const ParsedCommandLine& parsed, const CommandLineTexts& t
       return WriteAll(stdout, texts.usage, texts.name);
     case Action::kVersion:
       return WriteAll(stdout, std::string(texts.version) + "\n", texts.name);
-    case Action::kUnknownOption: {
-      const std::string name = texts.name;
-      WriteAll(
-          stderr,
-          name + ": unknown option '" + parsed.unknown_option + "'\nTry '" + name + " --help'.\n",
-          texts.name);
-      return 2;
-    }
+    case Action::kUnknownOption:
+      return RefuseCommandLine(texts, "unknown option '" + parsed.unknown_option + "'");
     case Action::kRun:
       break;
   }
   return 0;
+}
+
+int RefuseCommandLine(const CommandLineTexts& texts, std::string_view reason) {
+  const std::string name = texts.name;
+  WriteAll(stderr, name + ": " + std::string(reason) + "\nTry '" + name + " --help'.\n",
+           texts.name);
+  return kUsageErrorStatus;
 }
 
 ArgumentVector::ArgumentVector(std::vector<std::string>& words) {

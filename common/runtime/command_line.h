@@ -30,6 +30,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 // error); gives the exit status: 0, 2 for an unknown option, 1 when the
 // text could not be written.
 int AnswerCommandLine(const ParsedCommandLine& parsed, const CommandLineTexts& texts);
+// A command line the program cannot run: "NAME: REASON" and "Try 'NAME
+// --help'." on standard error; gives the exit status of a usage error, 2.
+int RefuseCommandLine(const CommandLineTexts& texts, std::string_view reason);
 
 // The arguments as main takes them, pointing into a ParsedCommandLine's words.
 class ArgumentVector {

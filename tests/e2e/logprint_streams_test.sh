@@ -12,6 +12,11 @@ set -u
 source "$(dirname "$0")/../support/test_preamble.sh"
 source "$(dirname "$0")/logprint_script_support.sh"
 start_logprint_script "$1" "$2"
+# Another user runs logprint in here in one case.
+chmod 0755 "$SCRATCH"
+
+# The golden log, whose printout a pipe holds whole.
+small_log() { write_golden_log; }
 
 # A log whose printout is far more than a pipe holds.
 large_log() {
@@ -30,10 +35,17 @@ run() {
 # --- The streams: a table of command line, log, status, standard output and
 # standard error ("golden" stands for the printout, "" for nothing).
 completed=$'\nLog File Completed!\n'
+# A log that may not be read is one of another user where the test is root.
+as_other_user=""
+if ((EUID == 0)); then as_other_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"; fi
 stream_cases=(
   "messages to stderr with -^small^\"\$L\" -^0^golden^$completed"
   "messages to stderr with CON^small^\"\$L\" CON^0^golden^$completed"
-  "missing log with -^none^\"\$L\" -^0^^"$'\nDOODLIX.LOG Does not Exist!'
+  "missing log with -^none^\"\$L\" -^2^^"$'\nDOODLIX.LOG Does not Exist!\n'
+  "log that may not be read^unreadable^$as_other_user \"\$L\" -^5^^"$'\nDOODLIX.LOG: File access denied.\n'
+  "log that is a directory^directory^\"\$L\" -^5^^"$'\nDOODLIX.LOG: File access denied.\n'
+  "empty output name^small^LOGPRINT_PRINTER='touch printer_ran' \"\$L\" \"\"^2^^logprint: the output name is empty"$'\n'"Try 'logprint --help'."$'\n'
+  "output on an invalid drive^small^\"\$L\" 'X:\\foo'^15^^Runtime error 15: Invalid drive number."$'\n'
   "closed pipe ends quietly^large^\"\$L\" - | head -c 100 >/dev/null; exit \${PIPESTATUS[0]}^141^^"
   "stdout is /dev/full^small^\"\$L\" out.prn >/dev/full^101^^Runtime error 101: Disk write error."$'\n'
   "stdout closed^small^\"\$L\" out.prn >&-^101^^Runtime error 101: Disk write error."$'\n'
@@ -43,10 +55,12 @@ for entry in "${stream_cases[@]}"; do
   IFS='^' read -r name log command want_status want_out want_err <<<"$entry"
   # The last field may hold line ends: take it from the entry itself.
   want_err=${entry#*^*^*^*^*^}
+  rm -rf DOODLIX.LOG printer_ran
   case $log in
     small) write_golden_log ;;
     large) large_log ;;
-    none) rm -f DOODLIX.LOG ;;
+    unreadable) write_golden_log && chmod 000 DOODLIX.LOG ;;
+    directory) mkdir DOODLIX.LOG ;;
   esac
   run "L='$logprint'; $command"
   [[ $status -eq $want_status ]] || fail "$name: exit status $status, not $want_status"
@@ -56,7 +70,9 @@ for entry in "${stream_cases[@]}"; do
     [[ ! -s out.txt ]] || fail "$name: standard output is not empty"
   fi
   [[ "$(cat err.txt; echo x)" == "${want_err}x" ]] || fail "$name: standard error is '$(cat err.txt)'"
+  [[ ! -e printer_ran ]] || fail "$name: the printer command was started"
 done
+rm -rf DOODLIX.LOG
 
 # --- The log is never the output, by whatever name it is reached.
 write_golden_log
