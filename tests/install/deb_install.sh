@@ -11,6 +11,8 @@ build=$1
 [[ ${CI:-} == true ]] || skip "installs a package on this system: runs only in CI (CI=true)"
 ((EUID == 0)) || skip "dpkg -i needs root"
 command -v dpkg >/dev/null || skip "dpkg is not installed (not a Debian system)"
+# Another run's deb_install would find its package installed, or dpkg busy.
+hold_machine_lock installed_packages
 if dpkg-query -W -f '${Status}' cfgedit 2>/dev/null | grep -q installed; then
   skip "a cfgedit package is already installed; removing it is not this test's to do"
 fi

@@ -23,6 +23,17 @@ skip() {
   exit "$SKIP"
 }
 
+# hold_machine_lock NAME: for a test that changes something the whole machine
+# shares (an installed package): waits until no other test on this machine,
+# of this checkout or another, holds the lock NAME (a file in /run/lock), and
+# holds it until the script ends. Inside one ctest run such a test also
+# carries the RESOURCE_LOCK NAME.
+hold_machine_lock() {
+  local path=/run/lock/cfgedit-tests.$1.lock
+  exec {machine_lock}>>"$path" || fail "cannot open the machine's lock $path"
+  flock "$machine_lock" || fail "cannot take the machine's lock $path"
+}
+
 # The EXIT trap: the script's own clean-up, then the folder; the script's
 # exit status stays what it was.
 end_test() {
