@@ -103,26 +103,34 @@ grep -q $'a\033]0;title\007b\033\\[?1049hc' file.prn || fail "printout in a file
 run "'$logprint' - | cat"
 cmp -s out.txt file.prn || fail "printout into a pipe: the bytes differ from the file's"
 
-# --- Ctrl-C and SIGTERM while a write blocks. Each case: output, printer
-# command, signal, exit status. The log is large, so the write blocks.
+# --- Ctrl-C and SIGTERM while a write blocks. Each case: output, the system
+# call logprint waits in when the signal comes, signal, exit status. The log
+# is large, so the write blocks.
 large_log
 signal_cases=(
-  "a FIFO with no reader^fifo.prn^^INT^255"
-  "a printer command that sleeps and ignores SIGINT^^^INT^255"
-  "SIGTERM into a FIFO with no reader^fifo.prn^^TERM^143"
-  "SIGHUP into a printer that does not read^^^HUP^129"
+  "a FIFO with no reader^fifo.prn^openat^INT^255"
+  "a printer command that sleeps and ignores SIGINT^^write^INT^255"
+  "SIGTERM into a FIFO with no reader^fifo.prn^openat^TERM^143"
+  "SIGHUP into a printer that does not read^^write^HUP^129"
 )
+# The printer command's shell writes its process number (which exec keeps)
+# once its trap is set, then stops reading.
+export LOGPRINT_PRINTER="trap '' INT; echo \$\$ > '$SCRATCH/printer.pid'; exec sleep 41"
 for entry in "${signal_cases[@]}"; do
-  IFS='^' read -r name output printer signal want_status <<<"$entry"
-  rm -f fifo.prn
+  IFS='^' read -r name output blocked_in signal want_status <<<"$entry"
+  rm -f fifo.prn "$SCRATCH/printer.pid"
   mkfifo fifo.prn
-  marker="$SCRATCH/printer_ran.$signal"
-  export LOGPRINT_PRINTER="trap '' INT; touch '$marker'; exec sleep 41"
   # The alarm: timeout passes the signal on, and kills a logprint that
-  # cannot be stopped after 10 s.
-  timeout -s KILL 10 "$logprint" $output >out.txt 2>err.txt &
+  # cannot be stopped after 20 s.
+  timeout -s KILL 20 "$logprint" $output >out.txt 2>err.txt &
   pid=$!
-  sleep 0.5
+  # The moment the case is about: logprint waits in the open of the FIFO,
+  # or in a write to a printer command that has set its trap.
+  logprint_pid=$(wait_for_child "$pid") || fail "$name: logprint did not start"
+  if [[ -z $output ]]; then
+    wait_for_file "$SCRATCH/printer.pid" || fail "$name: the printer command never ran"
+  fi
+  wait_for_system_call "$logprint_pid" "$blocked_in" || fail "$name: logprint never waited in $blocked_in"
   kill -"$signal" "$pid"
   wait "$pid"
   status=$?
@@ -130,9 +138,8 @@ for entry in "${signal_cases[@]}"; do
   if [[ $signal == INT ]]; then
     grep -qxF '^C' out.txt || fail "$name: the break was not reported: $(cat out.txt)"
   fi
-  if [[ -z $output ]]; then
-    [[ -e $marker ]] || fail "$name: the printer command never ran"
-    if pgrep -f "^sleep 41$" >/dev/null; then fail "$name: the printer command was left running"; fi
+  if [[ -z $output ]] && kill -0 "$(<"$SCRATCH/printer.pid")" 2>/dev/null; then
+    fail "$name: the printer command was left running"
   fi
 done
 unset LOGPRINT_PRINTER
