@@ -1,9 +1,11 @@
-# How every target of the project is built: one warning set, and the
-# sanitizer or fuzzing instrumentation of the configuration, set per target.
+# How every target of the project is built: one warning set, the hardening
+# flags of an optimised build (Hardening.cmake), and the sanitizer or fuzzing
+# instrumentation of the configuration, set per target.
 
 # Warnings, and the instrumentation the configuration asks for.
 function(cfgedit_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  cfgedit_hardening(${target})
   # GCC 12 reports std::string's own `"text" + string` as an overlapping copy
   # once it optimises (GCC bug 105329, mended in GCC 13).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
