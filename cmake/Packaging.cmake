@@ -1,5 +1,6 @@
-# Installs both programs, their manual pages and the examples, and describes
-# the Debian package that CPack builds from the same rules (cpack -G DEB).
+# Installs both programs, their manual pages, their bash completion, the
+# changelog and the examples, and describes the Debian package that CPack
+# builds from the same rules (cpack -G DEB).
 include(GNUInstallDirs)
 
 # Installing and packaging take the tree as built (cmake --build first): cpack
@@ -82,6 +83,11 @@ add_custom_target(compressed_documents ALL DEPENDS ${compressed_files})
 install(FILES ${PROJECT_BINARY_DIR}/man/cfgedit.1.gz ${PROJECT_BINARY_DIR}/man/logprint.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Where bash-completion looks for a program's completion when it is first
+# completed (the prefix's share/ is among the places it searches).
+install(FILES ${PROJECT_SOURCE_DIR}/completion/cfgedit ${PROJECT_SOURCE_DIR}/completion/logprint
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 install(FILES ${PROJECT_SOURCE_DIR}/examples/sample.cfg ${PROJECT_SOURCE_DIR}/examples/DOODLIX.LOG
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

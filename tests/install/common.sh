@@ -11,6 +11,8 @@ expected_files() {
     printf '%s\n' \
       "$prefix/bin/cfgedit" \
       "$prefix/bin/logprint" \
+      "$prefix/share/bash-completion/completions/cfgedit" \
+      "$prefix/share/bash-completion/completions/logprint" \
       "$prefix/share/doc/cfgedit/changelog.gz" \
       "$prefix/share/doc/cfgedit/examples/DOODLIX.LOG" \
       "$prefix/share/doc/cfgedit/examples/sample.cfg" \
