@@ -55,27 +55,6 @@ void AskBeforeReplacing() {
   editor.LastKey = UpperCaseKey(editor.LastKey);
 }
 
-// Writes the whole file and gives it to the file the name reaches; gives 0 or
-// the DOS code of the first step that failed. What is not committed, after a
-// failure or when a program stop unwinds through the writing, the guard
-// abandons: nothing is left behind.
-int WriteReplacement() {
-  if (DenotesDevice(editor.ConfigFileName.view())) return kDeviceRefused;
-  FileReplacement replacement;
-  const ReplacementGuard guard(replacement);
-  OpenReplacement(replacement, editor.ConfigFileName.view());
-  int code = LastIoResult();
-  if (code == 0) {
-    WriteConfigLines(replacement);
-    code = LastIoResult();
-  }
-  if (code == 0) {
-    CommitReplacement(replacement);
-    code = LastIoResult();
-  }
-  return code;
-}
-
 // Shows the failure and leaves LastKey at Esc, so that the quit flow goes
 // back to the command loop rather than end with the edits unsaved.
 void ReportSaveFailure(int code) {
@@ -112,7 +91,7 @@ void SaveUnderName() {
   if (editor.LastKey != 'Y') return;
   const bool was_modified = editor.Modified;
   editor.Modified = false;
-  const int code = WriteReplacement();
+  const int code = WriteConfigFile();
   if (code != 0) {
     editor.Modified = was_modified;
     ReportSaveFailure(code);
@@ -122,6 +101,25 @@ void SaveUnderName() {
 }
 
 }  // namespace
+
+// What is not committed, after a failure or when a program stop unwinds
+// through the writing, the guard abandons: nothing is left behind.
+int WriteConfigFile() {
+  if (DenotesDevice(editor.ConfigFileName.view())) return kDeviceRefused;
+  FileReplacement replacement;
+  const ReplacementGuard guard(replacement);
+  OpenReplacement(replacement, editor.ConfigFileName.view());
+  int code = LastIoResult();
+  if (code == 0) {
+    WriteConfigLines(replacement);
+    code = LastIoResult();
+  }
+  if (code == 0) {
+    CommitReplacement(replacement);
+    code = LastIoResult();
+  }
+  return code;
+}
 
 void StripExtension(bool warn) {
   const std::string_view name = editor.ConfigFileName.view();

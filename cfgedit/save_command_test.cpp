@@ -297,6 +297,51 @@ TEST_F(SaveCommandTest, UpdatedFilesRules) {
   }
 }
 
+// The save's file work alone, as the options use it: a code instead of a
+// pop-up, and the editor's state left to the caller.
+TEST_F(SaveCommandTest, FileWorkWithoutTheDialogue) {
+  fs::create_directory(scratch.path() / "folder.cfg");
+  fs::create_symlink("/dev/null", scratch.path() / "null.cfg");
+  fs::create_symlink("gone/later.cfg", scratch.path() / "dangling.cfg");
+  WriteWholeFile(scratch.path() / "OLD.cfg", kOldFile);
+  struct Case {
+    const char* name;
+    int code;
+    const char* file;  // what the name holds afterwards, as a host path
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"NEW.cfg", 0, "NEW.cfg", kBlankFile},
+      {"old.cfg", 0, "OLD.cfg", kBlankFile},
+      {"no/NEW.cfg", dos_code::kPathNotFound, "", ""},
+      {"folder.cfg", dos_code::kAccessDenied, "", ""},
+      {"null.cfg", dos_code::kAccessDenied, "", ""},
+      {"dangling.cfg", dos_code::kAccessDenied, "", ""},
+      {"NUL", dos_code::kAccessDenied, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.ConfigFileName = c.name;
+    editor.Modified = true;
+    ScreenImage before{};
+    CopyScreenTo(before);
+    EXPECT_EQ(WriteConfigFile(), c.code);
+    if (*c.file != '\0') {
+      EXPECT_EQ(ReadWholeFile(scratch.path() / c.file), c.bytes);
+    }
+    EXPECT_EQ(editor.ConfigFileName.view(), c.name);
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.UpdatedCount, 0);
+    ScreenImage after{};
+    CopyScreenTo(after);
+    EXPECT_EQ(after, before) << "nothing is drawn";
+    EXPECT_EQ(PeekIoResult(), 0) << "no code is left pending";
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"NEW.cfg", "OLD.cfg", "dangling.cfg", "folder.cfg",
+                                               "null.cfg"}))
+      << "no temporary file is left";
+}
+
 // A failed save keeps the old file, leaves no temporary file, shows the
 // error, records nothing, keeps Modified and sends the quit flow back.
 class SaveFailureTest : public SaveCommandTest {

@@ -12,6 +12,7 @@
 
 void ResetProgramState() {
   editor = EditorState{};
+  script = ScriptState{};
   log_state = LogState{};
   popups = PopupState{};
   dos = DosState{};
