@@ -46,9 +46,11 @@ endfunction()
 # A GoogleTest program of the given sources, linked with the libraries given
 # and GoogleTest's main; ctest runs each of its tests on its own, with the
 # label (unit, e2e) and, where given, a time limit in seconds. The tests
-# that MACHINE_WIDE names by a GoogleTest pattern ("Suite.Test", "Suite.*")
-# change something the whole machine shares: they hold the ctest
-# RESOURCE_LOCK given after the pattern, so that no two of them run at once.
+# that MACHINE_WIDE names by a GoogleTest pattern ("Suite.Test", "Suite.*",
+# several joined by ":") change something the whole machine shares: they
+# hold the ctest RESOURCE_LOCK given after the pattern, so that no two of
+# them run at once. Each test is told its locks in CFGEDIT_RESOURCE_LOCKS,
+# so that a KernelSetting held without them fails instead of racing.
 #   cfgedit_test_program(name LABEL label [TIMEOUT seconds] SOURCES file...
 #                        [LIBRARIES lib...] [MACHINE_WIDE pattern lock])
 function(cfgedit_test_program name)
@@ -61,15 +63,17 @@ function(cfgedit_test_program name)
     list(APPEND properties TIMEOUT ${arg_TIMEOUT})
   endif()
   if(NOT arg_MACHINE_WIDE)
-    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} PROPERTIES ${properties} ENVIRONMENT CFGEDIT_RESOURCE_LOCKS=
+                         DISCOVERY_TIMEOUT 60)
     return()
   endif()
   list(GET arg_MACHINE_WIDE 0 pattern)
   list(GET arg_MACHINE_WIDE 1 lock)
   gtest_discover_tests(${name} TEST_FILTER "-${pattern}" PROPERTIES ${properties}
-                       DISCOVERY_TIMEOUT 60)
+                       ENVIRONMENT CFGEDIT_RESOURCE_LOCKS= DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${name} TEST_FILTER "${pattern}" PROPERTIES ${properties}
-                       RESOURCE_LOCK ${lock} DISCOVERY_TIMEOUT 60)
+                       RESOURCE_LOCK ${lock} ENVIRONMENT CFGEDIT_RESOURCE_LOCKS=${lock}
+                       DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # The unit tests beside a library's sources: every *_test.cpp in the folder,

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -56,6 +59,7 @@ KernelSetting::KernelSetting(const std::string& name, const std::string& value)
 KernelSetting::KernelSetting(const std::string& name, const std::string& value,
                              const Places& places)
     : path_(places.settings + "/" + name) {
+  if (places.settings == Places{}.settings) RequireResourceLock();
   if (!Lock(name, places.locks)) return;
   old_value_ = ReadSetting(path_);
   if (old_value_.empty()) {
@@ -73,6 +77,19 @@ KernelSetting::KernelSetting(const std::string& name, const std::string& value,
 KernelSetting::~KernelSetting() {
   if (held_ && ReadSetting(path_) == written_value_) WriteSetting(path_, old_value_);
   Unlock();
+}
+
+// Under ctest every test is told its RESOURCE_LOCKs (cfgedit_test_program);
+// one that holds a setting of the machine without the lock would run beside
+// another that holds it, so it fails at once, naming what to add.
+void KernelSetting::RequireResourceLock() {
+  const char* locks = std::getenv("CFGEDIT_RESOURCE_LOCKS");
+  if (locks == nullptr || std::string_view(locks).find(kResourceLock) != std::string_view::npos) {
+    return;
+  }
+  throw std::logic_error("a test that holds " + path_ + " runs without the ctest RESOURCE_LOCK " +
+                         std::string(kResourceLock) +
+                         ": name it MACHINE_WIDE in its cfgedit_unit_tests call");
 }
 
 bool KernelSetting::Lock(const std::string& name, const std::string& locks) {

@@ -9,10 +9,12 @@
 // it wrote, so that a change someone else made meanwhile stays. Inside one
 // ctest run the tests that hold a setting also carry the RESOURCE_LOCK
 // `kernel_settings` (MACHINE_WIDE in cfgedit_unit_tests), so that they do not
-// take up the run's parallel slots waiting for each other.
+// take up the run's parallel slots waiting for each other; one that holds a
+// setting without it fails (std::logic_error).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class KernelSetting {
  public:
@@ -35,6 +37,9 @@ class KernelSetting {
   const std::string& error() const { return error_; }
 
  private:
+  static constexpr std::string_view kResourceLock = "kernel_settings";
+
+  void RequireResourceLock();
   bool Lock(const std::string& name, const std::string& locks);
   void Unlock();
 

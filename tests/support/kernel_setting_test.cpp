@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "host_files.h"
@@ -63,6 +65,25 @@ TEST_F(KernelSettingTest, ASettingThatCannotBeReadIsNotHeld) {
   EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "sys/fs/no_such_setting"));
 }
 
+TEST(KernelSettingLockTest, ASettingOfTheMachineHeldWithoutItsResourceLockFails) {
+  // As ctest tells a test without the RESOURCE_LOCK: the machine's setting
+  // is not touched, and the test fails with what to do.
+  const char* before = std::getenv("CFGEDIT_RESOURCE_LOCKS");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("CFGEDIT_RESOURCE_LOCKS", "", 1);
+  try {
+    const KernelSetting setting("fs/protected_symlinks", "1");
+    ADD_FAILURE() << "held without the lock";
+  } catch (const std::logic_error& error) {
+    EXPECT_NE(std::string(error.what()).find("MACHINE_WIDE"), std::string::npos) << error.what();
+  }
+  if (before != nullptr) {
+    setenv("CFGEDIT_RESOURCE_LOCKS", saved.c_str(), 1);
+  } else {
+    unsetenv("CFGEDIT_RESOURCE_LOCKS");
+  }
+}
+
 // The first word of /proc/PID/syscall: the number of the system call the
 // process is blocked in.
 long SystemCallOf(pid_t pid) {
@@ -80,6 +101,7 @@ TEST_F(KernelSettingTest, ASecondHolderWaitsAndFindsTheMachinesOwnValue) {
   ASSERT_EQ(pipe(go), 0);
   const pid_t second = fork();
   if (second == 0) {
+    close(go[1]);
     char byte = 0;
     if (read(go[0], &byte, 1) != 1) _exit(2);
     bool held = false;
