@@ -14,7 +14,10 @@ command -v lintian >/dev/null || skip "lintian is not installed (apt-get install
 build_package "$build"
 # lintian's own status tells only whether it found errors; the tags it
 # names are what counts. Its warning about running as root is no tag.
-lintian --pedantic -I --show-overrides "$deb" >"$SCRATCH/lintian.txt" 2>"$SCRATCH/lintian.err" || true
+# Its temporary files, some of which it leaves behind, go in the scratch folder.
+mkdir "$SCRATCH/tmp"
+TMPDIR=$SCRATCH/tmp lintian --pedantic -I --show-overrides "$deb" >"$SCRATCH/lintian.txt" 2>"$SCRATCH/lintian.err" ||
+  true
 cat "$SCRATCH/lintian.txt"
 if grep -v 'running with root privileges' "$SCRATCH/lintian.err" | grep -q .; then
   cat "$SCRATCH/lintian.err"
