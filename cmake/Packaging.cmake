@@ -1,5 +1,6 @@
-# Installs both programs, their manual pages and the examples, and describes
-# the Debian package that CPack builds from the same rules (cpack -G DEB).
+# Installs both programs, their manual pages, their bash completion, the
+# changelog and the examples, and describes the Debian package that CPack
+# builds from the same rules (cpack -G DEB).
 include(GNUInstallDirs)
 
 # Installing and packaging take the tree as built (cmake --build first): cpack
@@ -13,24 +14,80 @@ foreach(program cfgedit logprint)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+# A stripped install (the package, `cmake --install --strip`) also drops the
+# compilers' notes in .comment, as Debian's own packages do.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program cfgedit logprint)
+        set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+        if(EXISTS \"\${installed}\")
+          execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${installed}\"
+                          COMMAND_ERROR_IS_FATAL ANY)
+        endif()
+      endforeach()
+    endif()")
+endif()
 
-# Manual pages go in compressed, as Debian's policy and every man reader expect.
-# gzip -n leaves out the name and time stamp, so the package is reproducible.
+# The release as the changelog gives it, the one place a release is written
+# down: its latest entry must be the project's version, and its date is the
+# date of the manual pages.
+set(changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+file(STRINGS ${changelog} changelog_lines)
+list(GET changelog_lines 0 latest_entry)
+if(NOT latest_entry MATCHES "^cfgedit \\(([^)]+)\\)")
+  message(FATAL_ERROR "${changelog} does not begin with an entry \"cfgedit (VERSION) ...\"")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "The latest entry of ${changelog} is ${CMAKE_MATCH_1}, the project is "
+                      "${PROJECT_VERSION}: give the release its entry")
+endif()
+list(FILTER changelog_lines INCLUDE REGEX "^ -- .*  [A-Z][a-z][a-z], ")
+list(GET changelog_lines 0 latest_signature)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT latest_signature MATCHES "  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "${changelog}: the latest entry has no date: ${latest_signature}")
+endif()
+list(FIND months ${CMAKE_MATCH_2} month)
+math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+string(LENGTH "${month}" month_digits)
+if(month_digits EQUAL 1)
+  set(month "0${month}")
+endif()
+set(day ${CMAKE_MATCH_1})
+if(day LESS 10)
+  set(day "0${day}")
+endif()
+set(CFGEDIT_RELEASE_DATE "${CMAKE_MATCH_3}-${month}-${day}")
+
+# Debian's policy and every reader expect the manual pages and the changelog
+# compressed; gzip -n leaves out the name and time stamp, so that the
+# package is reproducible. The pages take the release's version and date.
 find_program(CFGEDIT_GZIP gzip REQUIRED)
-set(manual_pages)
+set(compressed_files)
 foreach(page cfgedit.1 logprint.1)
-  set(source ${PROJECT_SOURCE_DIR}/man/${page})
-  set(compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
-  add_custom_command(OUTPUT ${compressed}
-                     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${PROJECT_BINARY_DIR}/man/${page}
-                     COMMAND ${CFGEDIT_GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/man/${page}
-                     DEPENDS ${source}
-                     COMMENT "Compressing the manual page ${page}"
-                     VERBATIM)
-  list(APPEND manual_pages ${compressed})
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
 endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
-install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(${changelog} ${PROJECT_BINARY_DIR}/doc/changelog COPYONLY)
+foreach(file man/cfgedit.1 man/logprint.1 doc/changelog)
+  set(compressed ${PROJECT_BINARY_DIR}/${file}.gz)
+  add_custom_command(OUTPUT ${compressed}
+                     COMMAND ${CFGEDIT_GZIP} -9 -n -k -f ${PROJECT_BINARY_DIR}/${file}
+                     DEPENDS ${PROJECT_BINARY_DIR}/${file}
+                     COMMENT "Compressing ${file}"
+                     VERBATIM)
+  list(APPEND compressed_files ${compressed})
+endforeach()
+add_custom_target(compressed_documents ALL DEPENDS ${compressed_files})
+install(FILES ${PROJECT_BINARY_DIR}/man/cfgedit.1.gz ${PROJECT_BINARY_DIR}/man/logprint.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Where bash-completion looks for a program's completion when it is first
+# completed (the prefix's share/ is among the places it searches).
+install(FILES ${PROJECT_SOURCE_DIR}/completion/cfgedit ${PROJECT_SOURCE_DIR}/completion/logprint
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 install(FILES ${PROJECT_SOURCE_DIR}/examples/sample.cfg ${PROJECT_SOURCE_DIR}/examples/DOODLIX.LOG
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -63,5 +120,9 @@ else()
 endif()
 # logprint hands the printout to CUPS's lp unless LOGPRINT_PRINTER names a command.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cups-client)
+
+# The lintian overrides go into the package alone (cmake/debian/package_files.cmake).
+set(CPACK_CFGEDIT_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/package_files.cmake)
 
 include(CPack)

@@ -1,9 +1,11 @@
-# How every target of the project is built: one warning set, and the
-# sanitizer or fuzzing instrumentation of the configuration, set per target.
+# How every target of the project is built: one warning set, the hardening
+# flags of an optimised build (Hardening.cmake), and the sanitizer or fuzzing
+# instrumentation of the configuration, set per target.
 
 # Warnings, and the instrumentation the configuration asks for.
 function(cfgedit_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  cfgedit_hardening(${target})
   # GCC 12 reports std::string's own `"text" + string` as an overlapping copy
   # once it optimises (GCC bug 105329, mended in GCC 13).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -43,11 +45,16 @@ endfunction()
 
 # A GoogleTest program of the given sources, linked with the libraries given
 # and GoogleTest's main; ctest runs each of its tests on its own, with the
-# label (unit, e2e) and, where given, a time limit in seconds.
+# label (unit, e2e) and, where given, a time limit in seconds. The tests
+# that MACHINE_WIDE names by a GoogleTest pattern ("Suite.Test", "Suite.*",
+# several joined by ":") change something the whole machine shares: they
+# hold the ctest RESOURCE_LOCK given after the pattern, so that no two of
+# them run at once. Each test is told its locks in CFGEDIT_RESOURCE_LOCKS,
+# so that a KernelSetting held without them fails instead of racing.
 #   cfgedit_test_program(name LABEL label [TIMEOUT seconds] SOURCES file...
-#                        [LIBRARIES lib...])
+#                        [LIBRARIES lib...] [MACHINE_WIDE pattern lock])
 function(cfgedit_test_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;TIMEOUT" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;TIMEOUT" "SOURCES;LIBRARIES;MACHINE_WIDE")
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main)
   cfgedit_target_options(${name})
@@ -55,20 +62,35 @@ function(cfgedit_test_program name)
   if(arg_TIMEOUT)
     list(APPEND properties TIMEOUT ${arg_TIMEOUT})
   endif()
-  gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
+  if(NOT arg_MACHINE_WIDE)
+    gtest_discover_tests(${name} PROPERTIES ${properties} ENVIRONMENT CFGEDIT_RESOURCE_LOCKS=
+                         DISCOVERY_TIMEOUT 60)
+    return()
+  endif()
+  list(GET arg_MACHINE_WIDE 0 pattern)
+  list(GET arg_MACHINE_WIDE 1 lock)
+  gtest_discover_tests(${name} TEST_FILTER "-${pattern}" PROPERTIES ${properties}
+                       ENVIRONMENT CFGEDIT_RESOURCE_LOCKS= DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} TEST_FILTER "${pattern}" PROPERTIES ${properties}
+                       RESOURCE_LOCK ${lock} ENVIRONMENT CFGEDIT_RESOURCE_LOCKS=${lock}
+                       DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # The unit tests beside a library's sources: every *_test.cpp in the folder,
 # linked with the libraries given and the shared test support.
+#   cfgedit_unit_tests(name lib... [MACHINE_WIDE pattern lock])
 function(cfgedit_unit_tests name)
   if(NOT CFGEDIT_TESTS)
     return()
   endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "MACHINE_WIDE")
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT tests)
     return()
   endif()
-  cfgedit_test_program(${name} LABEL unit SOURCES ${tests} LIBRARIES ${ARGN} test_support)
+  cfgedit_test_program(${name} LABEL unit SOURCES ${tests}
+                       LIBRARIES ${arg_UNPARSED_ARGUMENTS} test_support
+                       MACHINE_WIDE ${arg_MACHINE_WIDE})
 endfunction()
 
 # A libFuzzer target (clang only) over the libraries it links; its program

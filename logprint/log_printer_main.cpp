@@ -4,6 +4,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "console.h"
 #include "io_error.h"
@@ -12,12 +13,26 @@
 
 namespace {
 
-void ReportLogMissing() {
+// The log is missing when no file of its name is there at all (nor the
+// current directory, for a path that is not found).
+bool LogIsMissing(int code) {
+  return code == dos_code::kFileNotFound || code == dos_code::kPathNotFound;
+}
+
+// A missing log says so in the program's own words; a log that is there but
+// cannot be read (no permission, a directory) names the reason in the I/O
+// error's words. Either way nothing is printed and the status is the DOS
+// code, so that a script sees the failure.
+[[noreturn]] void ReportLogNotOpened(int code) {
   WriteLine();
   StopOnIoError();
-  WriteText("DOODLIX.LOG Does not Exist!");
+  if (LogIsMissing(code)) {
+    WriteLine("DOODLIX.LOG Does not Exist!");
+  } else {
+    WriteLine(std::string(kLogFileName) + ": " + std::string(io_errors.IoErrorMessage.view()));
+  }
   StopOnIoError();
-  StopProgram(0);
+  StopProgram(code);
 }
 
 }  // namespace
@@ -26,8 +41,7 @@ void OpenLog() {
   AssignFile(log_state.LogFile, kLogFileName);
   OpenByteFile(log_state.LogFile);
   ReportIoError();
-  // Every failure to open means the log is missing, whatever its code.
-  if (io_errors.IoErrorFlag) ReportLogMissing();
+  if (io_errors.IoErrorFlag) ReportLogNotOpened(io_errors.IoResultCode);
 }
 
 // When the printout goes to standard output, the console's messages go to

@@ -1,12 +1,15 @@
-// LogPrinterMain: the missing log, completion, and the stops on real failures.
+// LogPrinterMain: a log that cannot be opened, completion, and the stops on
+// real failures.
 #include <sys/resource.h>
 
+#include "child_process.h"
 #include "log_test_support.h"
 #include "small_tmpfs.h"
 
 namespace {
 
-constexpr std::string_view kMissingMessage = "\r\nDOODLIX.LOG Does not Exist!";
+constexpr std::string_view kMissingMessage = "\r\nDOODLIX.LOG Does not Exist!\r\n";
+constexpr std::string_view kAccessDeniedMessage = "\r\nDOODLIX.LOG: File access denied.\r\n";
 constexpr std::string_view kCompleted = "\r\nLog File Completed!\r\n";
 
 class LogPrinterMainTest : public LogTest {
@@ -20,20 +23,47 @@ class LogPrinterMainTest : public LogTest {
   }
 };
 
-TEST_F(LogPrinterMainTest, AMissingLogPrintsNothingAndEndsWithCodeZero) {
-  RunResult result = Run({"out.prn"});
-  ASSERT_TRUE(result.stop.has_value());
-  EXPECT_EQ(result.stop->exit_code, 0);
-  EXPECT_EQ(result.console, kMissingMessage);
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "out.prn"));
+TEST_F(LogPrinterMainTest, ALogThatCannotBeOpenedPrintsNothingAndEndsWithItsCode) {
+  struct Case {
+    const char* name;
+    void (*arrange)(const std::filesystem::path& log);
+    std::string_view console;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"no log", [](const std::filesystem::path&) {}, kMissingMessage, dos_code::kFileNotFound},
+      {"a link to nothing",
+       [](const std::filesystem::path& log) { std::filesystem::create_symlink("gone.log", log); },
+       kMissingMessage, dos_code::kFileNotFound},
+      {"a directory",
+       [](const std::filesystem::path& log) { std::filesystem::create_directory(log); },
+       kAccessDeniedMessage, dos_code::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(directory_ / "DOODLIX.LOG");
+    c.arrange(directory_ / "DOODLIX.LOG");
+    RunResult result = Run({"out.prn"});
+    ASSERT_TRUE(result.stop.has_value());
+    EXPECT_EQ(result.stop->exit_code, c.exit_code);
+    EXPECT_EQ(result.console, c.console);
+    EXPECT_FALSE(std::filesystem::exists(directory_ / "out.prn"));
+  }
 }
 
-TEST_F(LogPrinterMainTest, ALogThatIsADirectoryCountsAsMissing) {
-  std::filesystem::create_directory(directory_ / "DOODLIX.LOG");
-  RunResult result = Run({"out.prn"});
-  ASSERT_TRUE(result.stop.has_value());
-  EXPECT_EQ(result.stop->exit_code, 0);
-  EXPECT_EQ(result.console, kMissingMessage);
+TEST_F(LogPrinterMainTest, ALogTheUserMayNotReadIsRefusedWithAccessDenied) {
+  // Root reads a file of mode 000, so the run is done as nobody where the
+  // test runs as root.
+  MakeLog("secret");
+  ASSERT_EQ(chmod((directory_ / "DOODLIX.LOG").c_str(), 0), 0);
+  ASSERT_EQ(chmod(directory_.c_str(), 0777), 0);
+  const ChildOutcome outcome = RunInChild(geteuid() == 0 ? Nobody() : ChildUser{}, [this] {
+    RunResult result = Run({"out.prn"});
+    return std::to_string(result.stop ? result.stop->exit_code : 0) + " " + result.console;
+  });
+  ASSERT_TRUE(outcome.ran) << outcome.error;
+  EXPECT_EQ(outcome.report,
+            std::to_string(dos_code::kAccessDenied) + " " + std::string(kAccessDeniedMessage));
   EXPECT_FALSE(std::filesystem::exists(directory_ / "out.prn"));
 }
 

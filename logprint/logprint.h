@@ -143,7 +143,7 @@ struct PrintRun {
 };
 
 // log_printer_main.cpp
-// The program: open the log (or report it missing), make sure the output is
+// The program: open the log (or say why it cannot), make sure the output is
 // not the log itself, print both sides as they stream from the log, report
 // completion.
 void LogPrinterMain();
@@ -151,7 +151,10 @@ void LogPrinterMain();
 // standard output, so that the printout stands alone; standard output else.
 int LogMessagesFd();
 // Opens the log without the automatic test; a failed open ends the program
-// with an empty line, "DOODLIX.LOG Does not Exist!" and exit code 0.
+// with an empty line and "DOODLIX.LOG Does not Exist!" when there is no log,
+// or "DOODLIX.LOG: " and the I/O error's message when it cannot be read, and
+// the DOS code as the exit status (2 for a missing log, 5 for one that may
+// not be read or is a directory).
 void OpenLog();
 
 // log_input.cpp

@@ -24,11 +24,18 @@ constexpr CommandLineTexts kTexts{
     .version = "logprint " LOGPRINT_VERSION,
 };
 
+// An empty OUTPUT (`logprint "$OUT"` with OUT unset) would otherwise be no
+// OUTPUT at all and send the printout to the printer.
+bool NamesAnEmptyOutput(const ParsedCommandLine& parsed) {
+  return parsed.words.size() > 1 && parsed.words[1].empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (parsed.action != ParsedCommandLine::Action::kRun) return AnswerCommandLine(parsed, kTexts);
+  if (NamesAnEmptyOutput(parsed)) return RefuseCommandLine(kTexts, "the output name is empty");
   ArgumentVector arguments(parsed.words);
   // Ctrl-C ends logprint at once, even while a write or an open waits (a FIFO
   // without a reader, a printer command that does not read); a closed pipe

@@ -529,7 +529,7 @@ TEST_F(ReplacementTest, StaleTemporaryFilesOfTheSaveGo) {
       if (std::string(e.kind) == "file") WriteWholeFile(e.name, "left by a kill");
       if (std::string(e.kind) == "link") std::filesystem::create_symlink("a.cfg", e.name);
       if (std::string(e.kind) == "directory") std::filesystem::create_directory(e.name);
-      lchown(e.name, e.owner, e.owner);
+      ASSERT_EQ(lchown(e.name, e.owner, e.owner), 0) << e.name;
       SetAge(e.name, e.minutes_old);
     }
     Replace("a.cfg", "new");

@@ -52,7 +52,7 @@ class LinkRuleTest : public DosTest {
   }
   static void Link(const char* to, const char* name, uid_t owner) {
     fs::create_symlink(to, name);
-    lchown(name, owner, owner);
+    ASSERT_EQ(lchown(name, owner, owner), 0) << name;
   }
 };
 

@@ -81,14 +81,8 @@ int AnswerCommandLine(const ParsedCommandLine& parsed, const CommandLineTexts& t
       return WriteAll(stdout, texts.usage, texts.name);
     case Action::kVersion:
       return WriteAll(stdout, std::string(texts.version) + "\n", texts.name);
-    case Action::kUnknownOption: {
-      const std::string name = texts.name;
-      WriteAll(
-          stderr,
-          name + ": unknown option '" + parsed.unknown_option + "'\nTry '" + name + " --help'.\n",
-          texts.name);
-      return 2;
-    }
+    case Action::kUnknownOption:
+      return RefuseCommandLine(texts, "unknown option '" + parsed.unknown_option + "'");
     case Action::kMissingValue:
       return RefuseCommandLine(texts,
                                "option '" + parsed.option_without_value + "' requires an argument");

@@ -171,4 +171,31 @@ TEST(CommandLineTest, ArgumentVectorIsAsMainTakesIt) {
   EXPECT_EQ(arguments.argv()[3], nullptr);
 }
 
+TEST(CommandLineTest, ARefusedCommandLineSaysWhyAndPointsAtTheHelp) {
+  const CommandLineTexts texts{.name = "prog", .usage = "Usage: prog\n", .version = "prog 1"};
+  struct Case {
+    std::vector<const char*> argv;
+    const char* reason;  // given to RefuseCommandLine, or null: the parse's own answer
+    const char* errors;
+  };
+  const Case cases[] = {
+      {{"prog", "-x"}, nullptr, "prog: unknown option '-x'\nTry 'prog --help'.\n"},
+      {{"prog", ""},
+       "the output name is empty",
+       "prog: the output name is empty\nTry 'prog --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const ParsedCommandLine parsed =
+        ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+    const int status =
+        c.reason == nullptr ? AnswerCommandLine(parsed, texts) : RefuseCommandLine(texts, c.reason);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(errors, c.errors);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The texts of the run-time error report, one per code.
 #include <array>
+#include <cstddef>
 #include <utility>
 
 #include "program_stop.h"
@@ -7,6 +8,8 @@
 
 namespace {
 
+// The I/O error reporter's table: the DOS codes of the file functions and
+// those of the file services.
 constexpr std::array<std::pair<int, std::string_view>, 11> kMessages{{
     {dos_code::kFileNotFound, "File not found."},
     {dos_code::kPathNotFound, "Path not found."},
@@ -21,16 +24,28 @@ constexpr std::array<std::pair<int, std::string_view>, 11> kMessages{{
     {dos_code::kNotOpenForOutput, "File not open for output."},
 }};
 
-}  // namespace
+// Codes the I/O error reporter has no text for ("I/O Error 15" there) but a
+// run-time error stop names in words: the drive a name asked for does not
+// exist, a directory search has no more entries, memory ran out.
+constexpr std::array<std::pair<int, std::string_view>, 3> kRuntimeOnlyMessages{{
+    {dos_code::kInvalidDrive, "Invalid drive number."},
+    {dos_code::kNoMoreFiles, "No more files."},
+    {dos_code::kOutOfMemory, "Out of memory."},
+}};
 
-std::string_view IoErrorText(int code) {
-  for (const auto& [number, text] : kMessages) {
+template <std::size_t N>
+std::string_view TextIn(const std::array<std::pair<int, std::string_view>, N>& table, int code) {
+  for (const auto& [number, text] : table) {
     if (number == code) return text;
   }
   return {};
 }
 
+}  // namespace
+
+std::string_view IoErrorText(int code) { return TextIn(kMessages, code); }
+
 std::string_view RuntimeErrorText(int code) {
-  if (code == dos_code::kOutOfMemory) return "Out of memory.";
-  return IoErrorText(code);
+  const std::string_view text = IoErrorText(code);
+  return text.empty() ? TextIn(kRuntimeOnlyMessages, code) : text;
 }

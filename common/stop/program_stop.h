@@ -33,5 +33,7 @@ struct ProgramStop {
 // error_texts.cpp
 // The report's text for an I/O code, or empty when the code has none.
 std::string_view IoErrorText(int code);
-// The same for any run-time code (203 is "Out of memory.").
+// The same for any code a run-time error stop reports: the I/O texts, and
+// those of the invalid drive (15), the end of a directory search (18) and
+// memory running out (203).
 std::string_view RuntimeErrorText(int code);

@@ -16,8 +16,8 @@ run() {
 }
 
 run
-[[ $status -eq 0 ]] || fail "no log: exit status $status"
-cmp -s "$SCRATCH/stdout" <(printf '\nDOODLIX.LOG Does not Exist!') || fail "no log: wrong message"
+[[ $status -eq 2 ]] || fail "no log: exit status $status"
+cmp -s "$SCRATCH/stdout" <(printf '\nDOODLIX.LOG Does not Exist!\n') || fail "no log: wrong message"
 
 write_golden_log
 completed=$(printf '\nLog File Completed!\n')

@@ -12,6 +12,11 @@ set -u
 source "$(dirname "$0")/../support/test_preamble.sh"
 source "$(dirname "$0")/logprint_script_support.sh"
 start_logprint_script "$1" "$2"
+# Another user runs logprint in here in one case.
+chmod 0755 "$SCRATCH"
+
+# The golden log, whose printout a pipe holds whole.
+small_log() { write_golden_log; }
 
 # A log whose printout is far more than a pipe holds.
 large_log() {
@@ -30,10 +35,17 @@ run() {
 # --- The streams: a table of command line, log, status, standard output and
 # standard error ("golden" stands for the printout, "" for nothing).
 completed=$'\nLog File Completed!\n'
+# A log that may not be read is one of another user where the test is root.
+as_other_user=""
+if ((EUID == 0)); then as_other_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"; fi
 stream_cases=(
   "messages to stderr with -^small^\"\$L\" -^0^golden^$completed"
   "messages to stderr with CON^small^\"\$L\" CON^0^golden^$completed"
-  "missing log with -^none^\"\$L\" -^0^^"$'\nDOODLIX.LOG Does not Exist!'
+  "missing log with -^none^\"\$L\" -^2^^"$'\nDOODLIX.LOG Does not Exist!\n'
+  "log that may not be read^unreadable^$as_other_user \"\$L\" -^5^^"$'\nDOODLIX.LOG: File access denied.\n'
+  "log that is a directory^directory^\"\$L\" -^5^^"$'\nDOODLIX.LOG: File access denied.\n'
+  "empty output name^small^LOGPRINT_PRINTER='touch printer_ran' \"\$L\" \"\"^2^^logprint: the output name is empty"$'\n'"Try 'logprint --help'."$'\n'
+  "output on an invalid drive^small^\"\$L\" 'X:\\foo'^15^^Runtime error 15: Invalid drive number."$'\n'
   "closed pipe ends quietly^large^\"\$L\" - | head -c 100 >/dev/null; exit \${PIPESTATUS[0]}^141^^"
   "stdout is /dev/full^small^\"\$L\" out.prn >/dev/full^101^^Runtime error 101: Disk write error."$'\n'
   "stdout closed^small^\"\$L\" out.prn >&-^101^^Runtime error 101: Disk write error."$'\n'
@@ -43,10 +55,12 @@ for entry in "${stream_cases[@]}"; do
   IFS='^' read -r name log command want_status want_out want_err <<<"$entry"
   # The last field may hold line ends: take it from the entry itself.
   want_err=${entry#*^*^*^*^*^}
+  rm -rf DOODLIX.LOG printer_ran
   case $log in
     small) write_golden_log ;;
     large) large_log ;;
-    none) rm -f DOODLIX.LOG ;;
+    unreadable) write_golden_log && chmod 000 DOODLIX.LOG ;;
+    directory) mkdir DOODLIX.LOG ;;
   esac
   run "L='$logprint'; $command"
   [[ $status -eq $want_status ]] || fail "$name: exit status $status, not $want_status"
@@ -56,7 +70,9 @@ for entry in "${stream_cases[@]}"; do
     [[ ! -s out.txt ]] || fail "$name: standard output is not empty"
   fi
   [[ "$(cat err.txt; echo x)" == "${want_err}x" ]] || fail "$name: standard error is '$(cat err.txt)'"
+  [[ ! -e printer_ran ]] || fail "$name: the printer command was started"
 done
+rm -rf DOODLIX.LOG
 
 # --- The log is never the output, by whatever name it is reached.
 write_golden_log
@@ -87,18 +103,22 @@ grep -q $'a\033]0;title\007b\033\\[?1049hc' file.prn || fail "printout in a file
 run "'$logprint' - | cat"
 cmp -s out.txt file.prn || fail "printout into a pipe: the bytes differ from the file's"
 
-# --- Ctrl-C and SIGTERM while a write blocks. Each case: output, printer
-# command, signal, exit status. The log is large, so the write blocks.
+# --- Ctrl-C and SIGTERM while a write blocks. Each case: output, the system
+# call logprint waits in when the signal comes, signal, exit status. The log
+# is large, so the write blocks.
 large_log
 signal_cases=(
-  "a FIFO whose reader does not read^fifo.prn^^INT^255"
-  "a printer command that sleeps and ignores SIGINT^^^INT^255"
-  "SIGTERM into a FIFO whose reader does not read^fifo.prn^^TERM^143"
-  "SIGHUP into a printer that does not read^^^HUP^129"
+  "a FIFO whose reader does not read^fifo.prn^write^INT^255"
+  "a printer command that sleeps and ignores SIGINT^^write^INT^255"
+  "SIGTERM into a FIFO whose reader does not read^fifo.prn^write^TERM^143"
+  "SIGHUP into a printer that does not read^^write^HUP^129"
 )
+# The printer command's shell writes its process number (which exec keeps)
+# once its trap is set, then stops reading.
+export LOGPRINT_PRINTER="trap '' INT; echo \$\$ > '$SCRATCH/printer.pid'; exec sleep 41"
 for entry in "${signal_cases[@]}"; do
-  IFS='^' read -r name output printer signal want_status <<<"$entry"
-  rm -f fifo.prn
+  IFS='^' read -r name output blocked_in signal want_status <<<"$entry"
+  rm -f fifo.prn "$SCRATCH/printer.pid"
   mkfifo fifo.prn
   reader=
   if [[ -n $output ]]; then
@@ -106,13 +126,17 @@ for entry in "${signal_cases[@]}"; do
     sleep 41 <fifo.prn &
     reader=$!
   fi
-  marker="$SCRATCH/printer_ran.$signal"
-  export LOGPRINT_PRINTER="trap '' INT; touch '$marker'; exec sleep 41"
   # The alarm: timeout passes the signal on, and kills a logprint that
-  # cannot be stopped after 10 s.
-  timeout -s KILL 10 "$logprint" $output >out.txt 2>err.txt &
+  # cannot be stopped after 20 s.
+  timeout -s KILL 20 "$logprint" $output >out.txt 2>err.txt &
   pid=$!
-  sleep 0.5
+  # The moment the case is about: logprint waits in a write to a FIFO or
+  # to a printer command that has set its trap, neither of which reads.
+  logprint_pid=$(wait_for_child "$pid") || fail "$name: logprint did not start"
+  if [[ -z $output ]]; then
+    wait_for_file "$SCRATCH/printer.pid" || fail "$name: the printer command never ran"
+  fi
+  wait_for_system_call "$logprint_pid" "$blocked_in" || fail "$name: logprint never waited in $blocked_in"
   kill -"$signal" "$pid"
   wait "$pid"
   status=$?
@@ -121,9 +145,8 @@ for entry in "${signal_cases[@]}"; do
   if [[ $signal == INT ]]; then
     grep -qxF '^C' out.txt || fail "$name: the break was not reported: $(cat out.txt)"
   fi
-  if [[ -z $output ]]; then
-    [[ -e $marker ]] || fail "$name: the printer command never ran"
-    if pgrep -f "^sleep 41$" >/dev/null; then fail "$name: the printer command was left running"; fi
+  if [[ -z $output ]] && kill -0 "$(<"$SCRATCH/printer.pid")" 2>/dev/null; then
+    fail "$name: the printer command was left running"
   fi
 done
 unset LOGPRINT_PRINTER

@@ -2,16 +2,33 @@
 # Helpers shared by the install tests (sourced, not run, after the tests'
 # preamble, whose fail they use).
 
-# The files an installation under the prefix $1 holds, one a line, sorted.
+# The files an installation under the prefix $1 holds, one a line, sorted;
+# with "package" as $2, those of the Debian package, which adds the lintian
+# overrides.
 expected_files() {
   local prefix=${1%/}
-  printf '%s\n' \
-    "$prefix/bin/cfgedit" \
-    "$prefix/bin/logprint" \
-    "$prefix/share/doc/cfgedit/examples/DOODLIX.LOG" \
-    "$prefix/share/doc/cfgedit/examples/sample.cfg" \
-    "$prefix/share/man/man1/cfgedit.1.gz" \
-    "$prefix/share/man/man1/logprint.1.gz" | LC_ALL=C sort
+  {
+    printf '%s\n' \
+      "$prefix/bin/cfgedit" \
+      "$prefix/bin/logprint" \
+      "$prefix/share/bash-completion/completions/cfgedit" \
+      "$prefix/share/bash-completion/completions/logprint" \
+      "$prefix/share/doc/cfgedit/changelog.gz" \
+      "$prefix/share/doc/cfgedit/examples/DOODLIX.LOG" \
+      "$prefix/share/doc/cfgedit/examples/sample.cfg" \
+      "$prefix/share/man/man1/cfgedit.1.gz" \
+      "$prefix/share/man/man1/logprint.1.gz"
+    if [[ ${2:-} == package ]]; then echo "$prefix/share/lintian/overrides/cfgedit"; fi
+  } | LC_ALL=C sort
+}
+
+# Builds the Debian package of the build folder $1 into $SCRATCH (cpack -G
+# DEB) and sets deb to its path.
+build_package() {
+  cpack --config "$1/CPackConfig.cmake" -G DEB -B "$SCRATCH" >"$SCRATCH/cpack.log" 2>&1 ||
+    { cat "$SCRATCH/cpack.log"; fail "cpack -G DEB failed"; }
+  deb=$(find "$SCRATCH" -maxdepth 1 -name 'cfgedit_*.deb')
+  [[ -f $deb ]] || { ls "$SCRATCH"; fail "cpack made no cfgedit package"; }
 }
 
 # Passes when program $1 runs and answers --version with its name and a

@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
 # cpack -G DEB builds the package; dpkg-deb shows it holds exactly the
-# expected files under /usr, owned by root with the usual modes, and carries
-# the dependencies on the ncursesw runtime and the recommendation of CUPS's lp.
-# Usage: deb_contents.sh BUILD_DIR VERSION
+# expected files under /usr, owned by root with the usual modes, the
+# programs stripped and the repository's changelog, and carries the
+# dependencies on the ncursesw runtime and the recommendation of CUPS's lp.
+# Usage: deb_contents.sh BUILD_DIR VERSION CHANGELOG
 set -euo pipefail
 source "$(dirname "$0")/../support/test_preamble.sh"
 source "$(dirname "$0")/common.sh"
-build=$1 version=$2
+build=$1 version=$2 changelog=$3
 command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed (not a Debian system)"
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$SCRATCH" >"$SCRATCH/cpack.log" 2>&1 ||
-  { cat "$SCRATCH/cpack.log"; fail "cpack -G DEB failed"; }
+build_package "$build"
 arch=$(dpkg --print-architecture)
-deb=$SCRATCH/cfgedit_${version}_$arch.deb
-[[ -f $deb ]] || { ls "$SCRATCH"; fail "cpack made no cfgedit_${version}_$arch.deb"; }
+[[ $(basename "$deb") == "cfgedit_${version}_$arch.deb" ]] || fail "cpack made $deb, not cfgedit_${version}_$arch.deb"
 
 dpkg-deb --contents "$deb" >"$SCRATCH/contents"
-diff -u <(expected_files /usr) <(awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' "$SCRATCH/contents" | LC_ALL=C sort) ||
+diff -u <(expected_files /usr package) <(awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' "$SCRATCH/contents" | LC_ALL=C sort) ||
   fail "the package does not hold exactly the expected files"
 awk '$2 != "root/root" { bad = 1; print } END { exit bad }' "$SCRATCH/contents" ||
   fail "files of the package are not owned by root"
@@ -38,4 +37,18 @@ for library in libncursesw6 libtinfo6 libc6 libstdc++6; do
   grep -qx "$library" <<<"$depends" || fail "the package does not depend on $library: $(field Depends)"
 done
 [[ $(field Recommends) == cups-client ]] || fail "the package recommends '$(field Recommends)', not cups-client"
+# The changelog is the repository's, whose latest entry is this version.
+mkdir "$SCRATCH/unpacked"
+dpkg-deb --extract "$deb" "$SCRATCH/unpacked"
+gzip -dc "$SCRATCH/unpacked/usr/share/doc/cfgedit/changelog.gz" | cmp -s - "$changelog" ||
+  fail "the package's changelog.gz is not cmake/debian/changelog compressed"
+[[ $(head -n1 "$changelog") == "cfgedit ($version) "* ]] ||
+  fail "the changelog's latest entry is not $version: $(head -n1 "$changelog")"
+# Stripped: no symbol table, no debugging sections, no compilers' notes.
+for program in cfgedit logprint; do
+  sections=$(readelf -SW "$SCRATCH/unpacked/usr/bin/$program")
+  for section in .symtab .debug_info .comment; do
+    if grep -qF " $section " <<<"$sections"; then fail "/usr/bin/$program keeps its $section section"; fi
+  done
+done
 echo "deb_contents: $(basename "$deb") holds the expected files and dependencies"

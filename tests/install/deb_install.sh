@@ -11,6 +11,8 @@ build=$1
 [[ ${CI:-} == true ]] || skip "installs a package on this system: runs only in CI (CI=true)"
 ((EUID == 0)) || skip "dpkg -i needs root"
 command -v dpkg >/dev/null || skip "dpkg is not installed (not a Debian system)"
+# Another run's deb_install would find its package installed, or dpkg busy.
+hold_machine_lock installed_packages
 if dpkg-query -W -f '${Status}' cfgedit 2>/dev/null | grep -q installed; then
   skip "a cfgedit package is already installed; removing it is not this test's to do"
 fi
@@ -22,14 +24,11 @@ system_state() {
   local file
   while read -r file; do
     if [[ -e $file ]]; then echo "present $file"; fi
-  done < <(expected_files /usr)
+  done < <(expected_files /usr package)
   if [[ -e /usr/share/doc/cfgedit ]]; then echo "present /usr/share/doc/cfgedit"; fi
 }
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$SCRATCH" >"$SCRATCH/cpack.log" 2>&1 ||
-  { cat "$SCRATCH/cpack.log"; fail "cpack -G DEB failed"; }
-deb=$(find "$SCRATCH" -maxdepth 1 -name 'cfgedit_*.deb')
-[[ -f $deb ]] || fail "cpack made no cfgedit package"
+build_package "$build"
 
 system_state >"$SCRATCH/before"
 dpkg -i "$deb" >"$SCRATCH/dpkg.log" 2>&1 || { cat "$SCRATCH/dpkg.log"; fail "dpkg -i failed"; }
@@ -38,7 +37,7 @@ cleanup() { dpkg -r cfgedit >/dev/null 2>&1 || true; }
 [[ $(dpkg-query -W -f '${Status}' cfgedit) == "install ok installed" ]] || fail "dpkg does not list cfgedit as installed"
 while read -r file; do
   [[ -f $file ]] || fail "the package did not install $file"
-done < <(expected_files /usr)
+done < <(expected_files /usr package)
 check_version /usr/bin/cfgedit
 check_version /usr/bin/logprint
 dpkg -r cfgedit >"$SCRATCH/dpkg.log" 2>&1 || { cat "$SCRATCH/dpkg.log"; fail "dpkg -r failed"; }

@@ -24,12 +24,12 @@ wait_for "Enter FileName: sample"
 tmux_keys Enter
 wait_for "File is Present on Disk, CONTINUE [Y/N]?"
 tmux_keys y
-sleep 0.3
+# The save is done when the file is new; only then the editor is left.
+for ((i = 0; i < 1000; i++)); do [[ $(find "$SCRATCH/sample.cfg" -newermt '2000-01-02') ]] && break; sleep 0.01; done
+[[ $(find "$SCRATCH/sample.cfg" -newermt '2000-01-02') ]] || { tmux_screen; fail "the editor did not write sample.cfg"; }
 tmux_keys F10
-for ((i = 0; i < 100; i++)); do [[ -s $SCRATCH/status ]] && break; sleep 0.1; done
-[[ -s $SCRATCH/status ]] || { tmux_screen; fail "the editor did not end after F10"; }
+wait_for_file "$SCRATCH/status" || { tmux_screen; fail "the editor did not end after F10"; }
 [[ $(<"$SCRATCH/status") == 0 ]] || fail "the editor ended with status $(<"$SCRATCH/status")"
-[[ $(find "$SCRATCH/sample.cfg" -newermt '2000-01-02') ]] || fail "the editor did not write sample.cfg"
 cmp "$SCRATCH/sample.cfg" "$examples/sample.cfg" ||
   fail "the editor wrote sample.cfg differently from examples/sample.cfg"
 echo "examples_editor_round_trip: the editor writes sample.cfg byte for byte as it stands"

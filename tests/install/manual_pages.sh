@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # The two manual pages: man --warnings (groff) reports nothing, whatis can
 # read their NAME line, each has the sections a reader looks for (OPTIONS
-# among them) and its footer names its program and the version being built.
-# Usage: manual_pages.sh MAN_DIR VERSION
+# among them) and its footer names its program, the version being built and
+# the date of its entry in the changelog.
+# Usage: manual_pages.sh MAN_DIR VERSION CHANGELOG
 set -euo pipefail
 source "$(dirname "$0")/../support/test_preamble.sh"
 source "$(dirname "$0")/common.sh"
-man_dir=$1 version=$2
+man_dir=$1 version=$2 changelog=$3
 command -v man >/dev/null || skip "man is not installed (apt-get install man-db groff)"
 command -v groff >/dev/null || skip "groff is not installed (apt-get install groff)"
+
+# The release's date: that of the changelog's latest entry, as YYYY-MM-DD.
+signature=$(grep -m1 '^ -- ' "$changelog")
+[[ $signature =~ \ \ [A-Z][a-z][a-z],\ ([0-9]+\ [A-Z][a-z][a-z]\ [0-9]{4})\  ]] ||
+  fail "the changelog's latest entry has no date: $signature"
+release_date=$(LC_ALL=C date -d "${BASH_REMATCH[1]}" +%F)
 
 sections=(NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES "SEE ALSO")
 cfgedit_keys=(F1 F2 F3 F4 F5 F6 F7 F10 Esc Up Down Alt+1 Alt+0 Ctrl-C)
@@ -20,9 +27,9 @@ check_page() {
     fail "man could not format $page"
   [[ ! -s $SCRATCH/warnings ]] || { cat "$SCRATCH/warnings"; fail "man --warnings complained about $page"; }
   lexgrog "$page" >/dev/null || fail "whatis cannot read the NAME line of $page"
-  # The footer names the page's own program and the version.
-  grep -qE "^\.TH [A-Z]+ 1 [0-9-]+ \"$program $version\"" "$page" ||
-    fail "$page does not name $program $version in .TH"
+  # The footer names the page's own program, the version and its date.
+  grep -qE "^\.TH [A-Z]+ 1 $release_date \"$program $version\"" "$page" ||
+    fail "$page does not name $program $version of $release_date in .TH: $(grep '^\.TH' "$page")"
   for section in "${sections[@]}" "$@"; do
     grep -qx "$section" <(col -bx <"$SCRATCH/page.txt") || fail "$page has no section $section"
   done
