@@ -27,8 +27,13 @@ void PrintHeader(Printout& printout, const DateTime& time, std::string_view titl
   AppendPrintout(printout, kTitleEndRows);
 }
 
+void BeforePass(LogPass pass) {
+  if (log_state.before_pass != nullptr) log_state.before_pass(pass);
+}
+
 void PrintSection(PrintRun& run, const DateTime& time, std::string_view title, bool remote) {
   PrintHeader(run.printout, time, title);
+  BeforePass(remote ? LogPass::kRemoteSide : LogPass::kLocalSide);
   PrintSide(run, remote);
   AppendPrintout(run.printout, kFormFeedRow);
 }
@@ -38,6 +43,7 @@ void PrintSection(PrintRun& run, const DateTime& time, std::string_view title, b
 void PrintLog() {
   PrintRun run;
   PrepareLogInput(run.input);
+  BeforePass(LogPass::kBackspaceReach);
   MeasureBackspaceReach(run.input, run.reach);
   // A read failure left pending while the log was read stops the program
   // here, before the output is opened: nothing is emptied and no print job

@@ -70,6 +70,10 @@ inline constexpr std::size_t kDefaultWindowBlocks = 16;
 // The printout is handed to the output in writes of about this size.
 inline constexpr std::size_t kPrintoutBytes = 256 * 1024;
 
+// The passes over the log, in their order: the pre-pass that bounds how far
+// a Backspace reaches, then one pass per side.
+enum class LogPass { kBackspaceReach, kLocalSide, kRemoteSide };
+
 // The log printer's program state (log_state.cpp).
 struct LogState {
   ByteFile LogFile;
@@ -86,6 +90,10 @@ struct LogState {
   std::size_t block_bytes = kDefaultBlockBytes;
   std::size_t window_blocks = kDefaultWindowBlocks;
   bool vector_paths = true;
+  // Called before each pass over the log, while nothing reads it: the tests
+  // change the log there, as the program that writes it may at any time.
+  // Null in the program.
+  void (*before_pass)(LogPass pass) = nullptr;
 };
 extern LogState log_state;
 
@@ -178,10 +186,11 @@ std::size_t GatherSide(const std::uint8_t* bytes, std::size_t count, bool remote
 // stream_cleaning.cpp
 // Cleans count raw characters onto the cleaned characters work[0, cleaned)
 // and returns the new count: Backspace (8) takes back the last cleaned
-// character, never below 0; carriage return (13) and Ctrl-P (16) become
-// CR LF. work needs room for cleaned + 2 * count + kStoreSlack bytes.
+// character, never below floor (the characters before it are handed on);
+// carriage return (13) and Ctrl-P (16) become CR LF. work needs room for
+// cleaned + 2 * count + kStoreSlack bytes.
 std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
-                      std::size_t cleaned);
+                      std::size_t cleaned, std::size_t floor);
 
 // backspace_reach.cpp
 // The quick pass before the side passes.

@@ -39,10 +39,11 @@ void PassBlock(PrintRun& run, const std::span<const std::uint8_t> block, bool re
   const std::size_t count = GatherSide(block.data(), block.size(), remote, raw.begin());
   MakeRoomForBlock(side, count);
   ByteBuffer& pending = side.pending;
-  // A Backspace never reaches past pending_start unless nothing was handed
-  // on, which is what the reach guarantees; so cleaning can run on the
-  // whole buffer and stop at 0 as on a whole stream.
-  pending.size = CleanInto(raw.begin(), count, pending.begin(), pending.size);
+  // The reach keeps a Backspace of a log that stays put from reaching past
+  // pending_start; one that was rewritten since the pre-pass may hold more
+  // Backspaces than the reach allowed for, and they stop there: what was
+  // handed on is never taken back.
+  pending.size = CleanInto(raw.begin(), count, pending.begin(), pending.size, side.pending_start);
   HandOn(side, run.printout, reach > pending.size ? pending.size : static_cast<std::size_t>(reach));
 }
 

@@ -56,7 +56,7 @@ void CopyPlainRun(const std::uint8_t* raw, std::size_t count, std::uint8_t* work
 }  // namespace
 
 std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
-                      std::size_t cleaned) {
+                      std::size_t cleaned, std::size_t floor) {
   std::size_t i = 0, j = cleaned;
   for (;;) {
     if (log_state.vector_paths) {
@@ -65,10 +65,10 @@ std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* 
       CopyPlainRunBytewise(raw, count, work, i, j);
     }
     if (i == count) return j;
-    // A Backspace takes back the last cleaned character, if there is one;
-    // a carriage return or Ctrl-P is written as CR LF.
+    // A Backspace takes back the last cleaned character, if there is one
+    // above the floor; a carriage return or Ctrl-P is written as CR LF.
     if (raw[i++] == kBackspace) {
-      if (j > 0) --j;
+      if (j > floor) --j;
     } else {
       work[j++] = kCarriageReturn;
       work[j++] = kLineFeed;
