@@ -99,21 +99,23 @@ void FillReach(const std::vector<SideChange>& changes, RunBuffer<std::uint64_t>&
 
 }  // namespace
 
-void MeasureBackspaceReach(LogInput& input, BackspaceReach& reach) {
-  const std::size_t blocks = LogBlockCount(input);
+void MeasureBackspaceReach(PrintRun& run) {
+  const std::size_t blocks = LogBlockCount(run.input);
   std::vector<SideChange> local(blocks), remote(blocks);
   for (std::size_t k = 0; k < blocks; ++k) {
-    const std::span<const std::uint8_t> block = LogBlock(input, k);
+    const LogRead read = ReadLogBlock(run.input, k, run.block);
+    if (read.outcome != LogRead::Outcome::kWhole) StopOnUnreadBlock(run.input, read, false);
+    const ByteBuffer& block = run.block;
     BlockCounts c;
     if (log_state.vector_paths) {
-      CountBlockwise(block.data(), block.size(), c);
+      CountBlockwise(block.begin(), block.size, c);
     } else {
-      CountBytewise(block.data(), block.size(), c);
+      CountBytewise(block.begin(), block.size, c);
     }
-    const std::uint64_t local_bytes = block.size() - c.remote_bytes;
+    const std::uint64_t local_bytes = block.size - c.remote_bytes;
     local[k] = {local_bytes - c.local_backspaces + c.local_returns, c.local_backspaces};
     remote[k] = {c.remote_bytes - c.remote_backspaces + c.remote_returns, c.remote_backspaces};
   }
-  FillReach(local, reach.local);
-  FillReach(remote, reach.remote);
+  FillReach(local, run.reach.local);
+  FillReach(remote, run.reach.remote);
 }

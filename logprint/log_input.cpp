@@ -1,11 +1,12 @@
-// The log as the side passes read it: a regular file mapped a window at a
-// time, anything else read whole first, both seen as a row of blocks.
-#include <sys/mman.h>
+// The log as the passes read it: a regular file read a block at a time where
+// it stands, anything else read whole first, both seen as a row of blocks of
+// the size the log had when the run began.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -13,39 +14,6 @@
 #include "program_stop.h"
 
 namespace {
-
-std::size_t WindowBytes() { return log_state.block_bytes * log_state.window_blocks; }
-
-void Unmap(LogWindow& window) {
-  if (window.address != nullptr) munmap(window.address, window.length);
-  window.address = nullptr;
-  window.length = 0;
-}
-
-// Maps window `index`; a mapping starts on a page, so it may begin a little
-// before the window. Read ahead, since the passes go through it in order.
-const std::uint8_t* MapWindow(LogInput& input, std::size_t index) {
-  static_assert(sizeof(off_t) >= 8, "a log of any size needs 64-bit offsets");
-  LogWindow& window = input.window;
-  if (window.address == nullptr || window.index != index) {
-    Unmap(window);
-    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-    const std::uint64_t start = index * std::uint64_t{WindowBytes()};
-    const std::uint64_t mapped_start = start / page * page;
-    const std::uint64_t end = std::min<std::uint64_t>(start + WindowBytes(), input.size);
-    const auto length = static_cast<std::size_t>(end - mapped_start);
-    void* address = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                         log_state.LogFile.fd, static_cast<off_t>(mapped_start));
-    if (address == MAP_FAILED) throw std::bad_alloc();
-    madvise(address, length, MADV_SEQUENTIAL);
-    window.address = address;
-    window.length = length;
-    window.index = index;
-  }
-  const std::uint64_t offset_in_page =
-      index * std::uint64_t{WindowBytes()} % static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  return static_cast<const std::uint8_t*>(window.address) + offset_in_page;
-}
 
 [[noreturn]] void StopOnEndlessLog(std::uint64_t limit) {
   throw ProgramStop{dos_code::kOutOfMemory,
@@ -75,6 +43,26 @@ void HoldWholeLog(LogInput& input) {
   input.size = held.size;
 }
 
+// Reads count bytes at offset, reading on after a short read: a read that
+// gives nothing before the end is the end of a log that shrank.
+LogRead ReadAt(int fd, std::uint64_t offset, std::size_t count, std::uint8_t* into) {
+  while (count > 0) {
+    const ssize_t got = pread(fd, into, count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {LogRead::Outcome::kFailed, errno};
+    if (got == 0) return {LogRead::Outcome::kShrank, 0};
+    into += got;
+    offset += static_cast<std::uint64_t>(got);
+    count -= static_cast<std::size_t>(got);
+  }
+  return {};
+}
+
+std::uint64_t CurrentLogSize() {
+  struct stat info {};
+  return fstat(log_state.LogFile.fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
 }  // namespace
 
 std::uint64_t LogHoldLimit() {
@@ -89,16 +77,15 @@ std::uint64_t LogHoldLimit() {
   return memory / 4;
 }
 
-LogWindow::~LogWindow() { Unmap(*this); }
-
 void PrepareLogInput(LogInput& input) {
+  static_assert(sizeof(off_t) >= 8, "a log of any size needs 64-bit offsets");
   log_state.LogTime = FileTimeStamp(log_state.LogFile);
   struct stat info {};
   // A kernel file (in /proc) says it is empty however much it holds, so
-  // only a regular file that has a size is mapped.
-  input.mapped =
+  // only a regular file that has a size is read where it stands.
+  input.regular =
       fstat(log_state.LogFile.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-  if (input.mapped) {
+  if (input.regular) {
     input.size = static_cast<std::uint64_t>(info.st_size);
   } else {
     HoldWholeLog(input);
@@ -109,13 +96,27 @@ std::size_t LogBlockCount(const LogInput& input) {
   return static_cast<std::size_t>((input.size + log_state.block_bytes - 1) / log_state.block_bytes);
 }
 
-std::span<const std::uint8_t> LogBlock(LogInput& input, std::size_t index) {
+LogRead ReadLogBlock(const LogInput& input, std::size_t index, ByteBuffer& into) {
   const std::uint64_t start = index * std::uint64_t{log_state.block_bytes};
   const auto count =
       static_cast<std::size_t>(std::min<std::uint64_t>(log_state.block_bytes, input.size - start));
-  if (!input.mapped) return {input.held.begin() + start, count};
-  const std::size_t in_window = index % log_state.window_blocks * log_state.block_bytes;
-  return {MapWindow(input, index / log_state.window_blocks) + in_window, count};
+  into.Reserve(count);
+  into.size = count;
+  if (!input.regular) {
+    std::memcpy(into.begin(), input.held.begin() + start, count);
+    return {};
+  }
+  return ReadAt(log_state.LogFile.fd, start, count, into.begin());
+}
+
+void StopOnUnreadBlock(const LogInput& input, const LogRead& read, bool printing) {
+  if (read.outcome == LogRead::Outcome::kFailed) StopWithRuntimeError(dos_code::kDiskReadError);
+  throw ProgramStop{dos_code::kDiskReadError,
+                    "logprint: " + std::string(kLogFileName) + " shrank from " +
+                        std::to_string(input.size) + " to " + std::to_string(CurrentLogSize()) +
+                        " bytes while it was read; " +
+                        (printing ? "the printout was not completed" : "nothing was printed"),
+                    true};
 }
 
 void ReleaseLogInput() { CloseFile(log_state.LogFile); }

@@ -8,6 +8,7 @@
 #include "locale_charset.h"
 #include "logprint.h"
 #include "plain_display.h"
+#include "printer_device.h"
 #include "program_stop.h"
 
 namespace {
@@ -25,6 +26,11 @@ void StopOnOutputError() {
 }  // namespace
 
 void CloseOutput() { CloseFile(log_state.OutputFile); }
+
+void AbandonOutput() {
+  TextFile& out = log_state.OutputFile;
+  if (out.mode == TextFile::Mode::kOutput && out.device->runs_command) EndPrinterCommand(out);
+}
 
 void WriteOutput(std::string_view text) {
   if (WriteFileBlock(log_state.OutputFile, text)) return;

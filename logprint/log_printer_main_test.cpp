@@ -186,7 +186,6 @@ TEST_F(LogPrinterMainTest, CompletesWithTheMessageAndLeavesNothingOfTheRunBehind
     SCOPED_TRACE(c.name);
     StartHeadlessConsole(display_);
     log_state.block_bytes = 64 * 1024;
-    log_state.window_blocks = 2;
     std::filesystem::remove(directory_ / "DOODLIX.LOG");
     if (c.kernel_file != nullptr) {
       std::filesystem::create_symlink(c.kernel_file, directory_ / "DOODLIX.LOG");

@@ -38,23 +38,32 @@ void PrintSection(PrintRun& run, const DateTime& time, std::string_view title, b
   AppendPrintout(run.printout, kFormFeedRow);
 }
 
+void PrintSections(PrintRun& run) {
+  StartPrintout(run.printout);
+  const DateTime time = UnpackTimeStamp(log_state.LogTime);
+  PrintSection(run, time, kLocalTitle, false);
+  PrintSection(run, time, kRemoteTitle, true);
+  WritePrintout(run.printout);
+}
+
 }  // namespace
 
 void PrintLog() {
   PrintRun run;
   PrepareLogInput(run.input);
   BeforePass(LogPass::kBackspaceReach);
-  MeasureBackspaceReach(run.input, run.reach);
+  MeasureBackspaceReach(run);
   // A read failure left pending while the log was read stops the program
   // here, before the output is opened: nothing is emptied and no print job
   // is started for a log that could not be read.
   StopOnIoError();
   OpenOutput();
-  StartPrintout(run.printout);
-  const DateTime time = UnpackTimeStamp(log_state.LogTime);
-  PrintSection(run, time, kLocalTitle, false);
-  PrintSection(run, time, kRemoteTitle, true);
-  WritePrintout(run.printout);
+  try {
+    PrintSections(run);
+  } catch (...) {
+    AbandonOutput();
+    throw;
+  }
   CloseOutput();
   StopOnIoError();
 }

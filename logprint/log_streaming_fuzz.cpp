@@ -1,5 +1,5 @@
 // Fuzz target: the streaming printer against the plain reference, byte for
-// byte. The first byte chooses the block and window sizes, so that block
+// byte. The first byte chooses the block size and the paths, so that block
 // edges fall anywhere in a short log; the rest is the log.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ResetProgramState();
   log_state.block_bytes = 1 + data[0] % 32;
-  log_state.window_blocks = 1 + data[0] / 32 % 4;
   log_state.vector_paths = data[0] < 128;
   const std::string output = FdPath(kPrintoutFd);
   const char* argv[] = {"logprint", output.c_str()};

@@ -16,18 +16,17 @@ constexpr std::string_view kMorningHeader =
     "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n";
 
 struct Streaming {
-  std::size_t block_bytes, window_blocks;
+  std::size_t block_bytes;
   bool vector_paths;
 };
-// Small blocks reach block and window edges with small logs; a window of
-// one block maps every block on its own.
+// Small blocks reach block edges with small logs.
 constexpr Streaming kStreamings[] = {
-    {1, 1, true},  {2, 3, true},   {3, 1, false}, {7, 2, true},
-    {16, 1, true}, {17, 4, false}, {64, 2, true}, {kDefaultBlockBytes, kDefaultWindowBlocks, true},
+    {1, true},  {2, true},   {3, false}, {7, true},
+    {16, true}, {17, false}, {64, true}, {kDefaultBlockBytes, true},
 };
 // For long logs: blocks of a page, a block one byte short of it, the default.
 constexpr Streaming kLongLogStreamings[] = {
-    {4096, 1, true}, {4095, 2, false}, {kDefaultBlockBytes, kDefaultWindowBlocks, true}};
+    {4096, true}, {4095, false}, {kDefaultBlockBytes, true}};
 
 std::string Remote(const std::string& local) {
   std::string remote;
@@ -42,7 +41,6 @@ class LogStreamingTest : public LogTest {
     StartHeadlessConsole(display_);
     MakeLog(log);
     log_state.block_bytes = streaming.block_bytes;
-    log_state.window_blocks = streaming.window_blocks;
     log_state.vector_paths = streaming.vector_paths;
     RunResult result = Run({"out.prn"});
     EXPECT_FALSE(result.stop.has_value()) << (result.stop ? result.stop->message : "");
@@ -54,8 +52,8 @@ class LogStreamingTest : public LogTest {
     const std::string expected = plain_decoding::Printout(log, std::string(kMorningHeader));
     for (const Streaming& streaming : streamings) {
       ASSERT_EQ(StreamedPrintout(log, streaming), expected)
-          << what << ", blocks of " << streaming.block_bytes << ", windows of "
-          << streaming.window_blocks << (streaming.vector_paths ? "" : ", plain paths");
+          << what << ", blocks of " << streaming.block_bytes
+          << (streaming.vector_paths ? "" : ", plain paths");
     }
   }
 };
@@ -105,8 +103,8 @@ TEST_F(LogStreamingTest, SidesOfEveryLengthAroundAPieceAtABlockEdge) {
           std::to_string(length) + " bytes, blocks of " + std::to_string(block);
       for (const std::string& log : {local, Remote(local), local + Remote(local)}) {
         const std::string expected = plain_decoding::Printout(log, std::string(kMorningHeader));
-        EXPECT_EQ(StreamedPrintout(log, {block, 1, true}), expected) << what;
-        EXPECT_EQ(StreamedPrintout(log, {block, 2, false}), expected) << what;
+        EXPECT_EQ(StreamedPrintout(log, {block, true}), expected) << what;
+        EXPECT_EQ(StreamedPrintout(log, {block, false}), expected) << what;
       }
     }
   }

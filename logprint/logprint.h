@@ -62,11 +62,10 @@ struct RunBuffer {
 };
 using ByteBuffer = RunBuffer<std::uint8_t>;
 
-// The printer's default sizes: a block is what one step of a side pass
-// gathers and cleans, a window the blocks of a regular log mapped at a time
-// (2 MiB: few mappings, little address space and memory).
+// The printer's default block: what one step of a pass reads, gathers and
+// cleans (small enough to stay in a core's cache, large enough that a read
+// costs little).
 inline constexpr std::size_t kDefaultBlockBytes = 128 * 1024;
-inline constexpr std::size_t kDefaultWindowBlocks = 16;
 // The printout is handed to the output in writes of about this size.
 inline constexpr std::size_t kPrintoutBytes = 256 * 1024;
 
@@ -84,11 +83,10 @@ struct LogState {
   // ends, the form feed, the tab and Backspace are shown as their glyphs.
   bool glyphs_for_controls = false;
   bool terminal_utf8 = true;
-  // How the printer goes through the log. Block and window sizes are
-  // settable so that tests reach block edges with small logs; vector_paths
-  // off takes the plain paths.
+  // How the printer goes through the log. The block size is settable so
+  // that tests reach block edges with small logs; vector_paths off takes
+  // the plain paths.
   std::size_t block_bytes = kDefaultBlockBytes;
-  std::size_t window_blocks = kDefaultWindowBlocks;
   bool vector_paths = true;
   // Called before each pass over the log, while nothing reads it: the tests
   // change the log there, as the program that writes it may at any time.
@@ -97,24 +95,21 @@ struct LogState {
 };
 extern LogState log_state;
 
-// A window of a regular log mapped into memory; it is unmapped when the
-// window moves and when its owner goes.
-struct LogWindow {
-  LogWindow() = default;
-  LogWindow(const LogWindow&) = delete;
-  LogWindow& operator=(const LogWindow&) = delete;
-  ~LogWindow();
-  void* address = nullptr;
-  std::size_t length = 0, index = 0;
-};
-
-// The log as the passes read it: a regular file mapped a window at a time,
-// anything else (a FIFO, a device) read whole into `held` first.
+// The log as the passes read it: a regular file read a block at a time
+// where it stands, anything else (a FIFO, a device) read whole into `held`
+// first. The size is the log's when the run began: what it grows by later
+// is not printed.
 struct LogInput {
   std::uint64_t size = 0;
-  bool mapped = false;
+  bool regular = false;
   ByteBuffer held;
-  LogWindow window;
+};
+
+// How a block of the log was read: whole, or found missing because the log
+// shrank since the run began, or refused by the host (errno in `error`).
+struct LogRead {
+  enum class Outcome { kWhole, kShrank, kFailed } outcome = Outcome::kWhole;
+  int error = 0;
 };
 
 // Per block of the log: how many cleaned characters of each side the rest
@@ -138,9 +133,11 @@ struct Printout {
 };
 
 // Everything one run of PrintLog works in; PrintLog owns it, so nothing of
-// a run stays allocated or mapped after it, however it ends.
+// a run stays allocated after it, however it ends.
 struct PrintRun {
   LogInput input;
+  // The block of the log a pass is on, as read.
+  ByteBuffer block;
   BackspaceReach reach;
   SideBuffers side;
   Printout printout;
@@ -159,18 +156,23 @@ int LogMessagesFd();
 void OpenLog();
 
 // log_input.cpp
-// Prepares the open log for the side passes and takes LogTime: a regular
-// file is mapped a window at a time; anything else is read whole, and one
-// that gives more than LogHoldLimit bytes (a device that never ends) stops
-// the program with a message. A failed read leaves its code pending.
+// Prepares the open log for the passes and takes LogTime and the log's size:
+// a regular file is read where it stands; anything else is read whole, and
+// one that gives more than LogHoldLimit bytes (a device that never ends)
+// stops the program with a message. A failed read leaves its code pending.
 void PrepareLogInput(LogInput& input);
 // The most bytes a log that is not a regular file may give: a quarter of the
 // memory the program may use.
 std::uint64_t LogHoldLimit();
 std::size_t LogBlockCount(const LogInput& input);
-// Block `index` of the log (block_bytes, the last one what remains); it
-// stays valid until the next call.
-std::span<const std::uint8_t> LogBlock(LogInput& input, std::size_t index);
+// Reads block `index` of the log (block_bytes, the last one what remains)
+// into `into`, whose size becomes the block's. Safe on any thread; a log
+// that shrank or a failed read is the outcome, never a signal.
+LogRead ReadLogBlock(const LogInput& input, std::size_t index, ByteBuffer& into);
+// Stops the run on a block that was not read whole: a log that shrank with
+// a message that says so and whether anything was printed, a read the host
+// refused with run-time error 100; both exit with the read error's code.
+[[noreturn]] void StopOnUnreadBlock(const LogInput& input, const LogRead& read, bool printing);
 // Closes the log.
 void ReleaseLogInput();
 
@@ -194,7 +196,7 @@ std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* 
 
 // backspace_reach.cpp
 // The quick pass before the side passes.
-void MeasureBackspaceReach(LogInput& input, BackspaceReach& reach);
+void MeasureBackspaceReach(PrintRun& run);
 
 // printout_buffer.cpp
 // Makes room for the printout; the first call of a run.
@@ -230,6 +232,10 @@ void OpenOutput();
 void WriteOutput(std::string_view text);
 // Closes OutputFile.
 void CloseOutput();
+// After a failure while printing: a printer command is ended the way Ctrl-C
+// ends it, so that a partial printout is never handed on as a whole job; a
+// file keeps what was written.
+void AbandonOutput();
 
 // log_output_checks.cpp
 // Stops the program before anything is opened for writing when the output

@@ -31,12 +31,11 @@ void HandOn(SideBuffers& side, Printout& printout, std::size_t hold) {
   side.pending_start += final_count;
 }
 
-void PassBlock(PrintRun& run, const std::span<const std::uint8_t> block, bool remote,
-               std::uint64_t reach) {
+void PassBlock(PrintRun& run, const ByteBuffer& block, bool remote, std::uint64_t reach) {
   SideBuffers& side = run.side;
   ByteBuffer& raw = side.side_bytes;
-  raw.Reserve(block.size() + kStoreSlack);
-  const std::size_t count = GatherSide(block.data(), block.size(), remote, raw.begin());
+  raw.Reserve(block.size + kStoreSlack);
+  const std::size_t count = GatherSide(block.begin(), block.size, remote, raw.begin());
   MakeRoomForBlock(side, count);
   ByteBuffer& pending = side.pending;
   // The reach keeps a Backspace of a log that stays put from reaching past
@@ -55,7 +54,9 @@ void PrintSide(PrintRun& run, bool remote) {
   run.side.pending_start = 0;
   run.printout.column = 0;
   for (std::size_t k = 0; k < LogBlockCount(run.input); ++k) {
-    PassBlock(run, LogBlock(run.input, k), remote, reach[k]);
+    const LogRead read = ReadLogBlock(run.input, k, run.block);
+    if (read.outcome != LogRead::Outcome::kWhole) StopOnUnreadBlock(run.input, read, true);
+    PassBlock(run, run.block, remote, reach[k]);
   }
   HandOn(run.side, run.printout, 0);
   EndStreamLines(run.printout);
