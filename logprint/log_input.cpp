@@ -1,7 +1,6 @@
 // The log as the passes read it: a regular file read a block at a time where
-// it stands, anything else read whole first, both seen as a row of blocks of
+// it stands, anything else spooled first, both seen as a row of blocks of
 // the size the log had when the run began.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,34 +13,6 @@
 #include "program_stop.h"
 
 namespace {
-
-[[noreturn]] void StopOnEndlessLog(std::uint64_t limit) {
-  throw ProgramStop{dos_code::kOutOfMemory,
-                    "logprint: " + std::string(kLogFileName) +
-                        " does not end: it is no regular file and gave more than " +
-                        std::to_string(limit >> 20) + " MiB, more than it may hold",
-                    true};
-}
-
-// A log that is not a regular file (a FIFO, a device) can be read only once,
-// so it is held whole; one that never ends stops at the limit.
-void HoldWholeLog(LogInput& input) {
-  const std::uint64_t limit = LogHoldLimit();
-  ByteBuffer& held = input.held;
-  held.size = 0;
-  while (!AtEndOfFile(log_state.LogFile)) {
-    const std::span<const std::uint8_t> block = ReadByteBlock(log_state.LogFile);
-    if (held.size + block.size() > limit) StopOnEndlessLog(limit);
-    // Grown by at most the limit, never to twice a size that no longer fits.
-    if (held.size + block.size() > held.capacity) {
-      held.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-          limit, std::max<std::size_t>(2 * held.capacity, std::size_t{1} << 20))));
-    }
-    std::memcpy(held.end(), block.data(), block.size());
-    held.size += block.size();
-  }
-  input.size = held.size;
-}
 
 // Reads count bytes at offset, reading on after a short read: a read that
 // gives nothing before the end is the end of a log that shrank.
@@ -65,16 +36,8 @@ std::uint64_t CurrentLogSize() {
 
 }  // namespace
 
-std::uint64_t LogHoldLimit() {
-  std::uint64_t memory = static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) *
-                         static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-    rlimit limit{};
-    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-      memory = std::min<std::uint64_t>(memory, limit.rlim_cur);
-    }
-  }
-  return memory / 4;
+LogInput::~LogInput() {
+  if (spool_fd >= 0) close(spool_fd);
 }
 
 void PrepareLogInput(LogInput& input) {
@@ -83,12 +46,11 @@ void PrepareLogInput(LogInput& input) {
   struct stat info {};
   // A kernel file (in /proc) says it is empty however much it holds, so
   // only a regular file that has a size is read where it stands.
-  input.regular =
-      fstat(log_state.LogFile.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-  if (input.regular) {
+  if (fstat(log_state.LogFile.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    input.fd = log_state.LogFile.fd;
     input.size = static_cast<std::uint64_t>(info.st_size);
   } else {
-    HoldWholeLog(input);
+    SpoolLog(input);
   }
 }
 
@@ -102,11 +64,7 @@ LogRead ReadLogBlock(const LogInput& input, std::size_t index, ByteBuffer& into)
       static_cast<std::size_t>(std::min<std::uint64_t>(log_state.block_bytes, input.size - start));
   into.Reserve(count);
   into.size = count;
-  if (!input.regular) {
-    std::memcpy(into.begin(), input.held.begin() + start, count);
-    return {};
-  }
-  return ReadAt(log_state.LogFile.fd, start, count, into.begin());
+  return ReadAt(input.fd, start, count, into.begin());
 }
 
 void StopOnUnreadBlock(const LogInput& input, const LogRead& read, bool printing) {

@@ -11,6 +11,10 @@ constexpr std::string_view kCompleted = "\r\nLog File Completed!\r\n";
 
 class LogPrinterMainTest : public LogTest {
  protected:
+  static std::size_t OpenDescriptors() {
+    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+  }
   // Runs the program under an address-space limit and exits with its code.
   [[noreturn]] void RunWithMemoryLimit(rlim_t bytes) {
     rlimit limit{bytes, bytes};
@@ -193,14 +197,19 @@ TEST_F(LogPrinterMainTest, CompletesWithTheMessageAndLeavesNothingOfTheRunBehind
       MakeLog(c.log);
     }
     const std::size_t before = stream_memory.live_blocks;
+    const std::size_t open_before = OpenDescriptors();
     RunResult result = Run({c.output});
+    // A stopped program leaves its log and output to the system to close.
     if (log_state.OutputFile.fd >= 0) close(log_state.OutputFile.fd);
+    if (log_state.LogFile.fd >= 0) close(log_state.LogFile.fd);
     EXPECT_EQ(!result.stop.has_value(), c.completes);
     if (c.completes) {
       EXPECT_EQ(result.console, kCompleted);
     }
     EXPECT_EQ(stream_memory.live_blocks, before);
     EXPECT_EQ(MappingsOf(directory_ / "DOODLIX.LOG"), 0u);
+    // Nothing else stays open: not the file that held the kernel file.
+    EXPECT_EQ(OpenDescriptors(), open_before);
   }
 }
 

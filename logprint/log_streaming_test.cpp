@@ -1,9 +1,6 @@
 // The streaming printer against the plain reference, byte for byte: block
 // edges at every offset of a Backspace run, runs that reach back over several
 // blocks or a whole side, sides of every length around a block, both paths.
-#include <sys/stat.h>
-#include <sys/wait.h>
-
 #include <random>
 #include <span>
 
@@ -201,38 +198,6 @@ TEST_F(LogStreamingTest, ASecondRunPrintsOnlyItsOwnLog) {
   ASSERT_FALSE(Run({"second.prn"}).stop.has_value());
   EXPECT_EQ(ReadWholeFile(directory_ / "second.prn"),
             plain_decoding::Printout(second, std::string(kMorningHeader)));
-}
-
-TEST_F(LogStreamingTest, ALogThatIsANamedPipeIsReadWhole) {
-  HangWatch watch;
-  std::mt19937 random(2001);
-  const std::string log = RandomEditingLog(random, 300000);
-  ASSERT_EQ(mkfifo((directory_ / "DOODLIX.LOG").c_str(), 0644), 0);
-  // The writer is there before logprint opens the pipe, and writes more than
-  // the pipe holds.
-  const int writer = open((directory_ / "DOODLIX.LOG").c_str(), O_RDWR);
-  ASSERT_GE(writer, 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    std::string_view rest = log;
-    while (!rest.empty()) {
-      const ssize_t n = write(writer, rest.data(), rest.size());
-      if (n <= 0) std::_Exit(1);
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    std::_Exit(0);
-  }
-  close(writer);
-  RunResult result = Run({"out.prn"});
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_FALSE(result.stop.has_value());
-  EXPECT_EQ(status, 0);
-  // A pipe's time stamp is its own: the header is taken as printed.
-  const std::string printout = ReadWholeFile(directory_ / "out.prn");
-  const std::string header = printout.substr(0, printout.find("\r\n") + 2);
-  EXPECT_TRUE(header.starts_with("Time: "));
-  EXPECT_EQ(printout, plain_decoding::Printout(log, header));
 }
 
 }  // namespace

@@ -95,14 +95,18 @@ struct LogState {
 };
 extern LogState log_state;
 
-// The log as the passes read it: a regular file read a block at a time
-// where it stands, anything else (a FIFO, a device) read whole into `held`
-// first. The size is the log's when the run began: what it grows by later
-// is not printed.
+// The log as the passes read it, a block at a time: a regular file where it
+// stands, anything else (a FIFO, a device) from the spool it was copied
+// into first, which the input closes when it goes. The size is the log's
+// when the run began: what it grows by later is not printed.
 struct LogInput {
+  LogInput() = default;
+  LogInput(const LogInput&) = delete;
+  LogInput& operator=(const LogInput&) = delete;
+  ~LogInput();
+  int fd = -1;  // what the passes read: the log or its spool
+  int spool_fd = -1;
   std::uint64_t size = 0;
-  bool regular = false;
-  ByteBuffer held;
 };
 
 // How a block of the log was read: whole, or found missing because the log
@@ -157,13 +161,9 @@ void OpenLog();
 
 // log_input.cpp
 // Prepares the open log for the passes and takes LogTime and the log's size:
-// a regular file is read where it stands; anything else is read whole, and
-// one that gives more than LogHoldLimit bytes (a device that never ends)
-// stops the program with a message. A failed read leaves its code pending.
+// a regular file is read where it stands, anything else spooled first. A
+// failed read leaves its code pending.
 void PrepareLogInput(LogInput& input);
-// The most bytes a log that is not a regular file may give: a quarter of the
-// memory the program may use.
-std::uint64_t LogHoldLimit();
 std::size_t LogBlockCount(const LogInput& input);
 // Reads block `index` of the log (block_bytes, the last one what remains)
 // into `into`, whose size becomes the block's. Safe on any thread; a log
@@ -175,6 +175,22 @@ LogRead ReadLogBlock(const LogInput& input, std::size_t index, ByteBuffer& into)
 [[noreturn]] void StopOnUnreadBlock(const LogInput& input, const LogRead& read, bool printing);
 // Closes the log.
 void ReleaseLogInput();
+
+// log_spool.cpp
+// The most a log that is not a regular file may give, and why.
+struct SpoolLimit {
+  std::uint64_t bytes;
+  const char* reason;
+};
+// A quarter of the memory (the spool may stand in memory, as on a tmpfs),
+// or the file size limit where that is lower.
+SpoolLimit LogSpoolLimit();
+// Copies what the log gives into an anonymous temporary file in $TMPDIR (or
+// /tmp), the spool the passes then read. A log that gives more than the
+// limit (a device that never ends) stops the program with 203 and a message
+// that names the limit; a spool that cannot be made or written stops it
+// with a message and the host's code. A failed read leaves its code pending.
+void SpoolLog(LogInput& input);
 
 // side_gathering.cpp
 // Gathering and cleaning store up to this many bytes past the end of what
