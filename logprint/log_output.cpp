@@ -33,7 +33,10 @@ void AbandonOutput() {
 }
 
 void WriteOutput(std::string_view text) {
-  if (WriteFileBlock(log_state.OutputFile, text)) return;
+  if (!WriteFileBlock(log_state.OutputFile, text)) StopOnFailedWrite();
+}
+
+void StopOnFailedWrite() {
   // A reader of a pipe or FIFO that has gone (`logprint - | head -1`) ends
   // the program quietly, as the host's tools end; a printer that stopped
   // reading is a failure of the printer command.
@@ -41,6 +44,7 @@ void WriteOutput(std::string_view text) {
     StopProgram(kClosedPipeStatus);
   }
   StopOnOutputError();
+  StopWithRuntimeError(dos_code::kDiskWriteError);
 }
 
 void OpenOutput() {

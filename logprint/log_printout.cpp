@@ -38,12 +38,12 @@ void PrintSection(PrintRun& run, const DateTime& time, std::string_view title, b
   AppendPrintout(run.printout, kFormFeedRow);
 }
 
-void PrintSections(PrintRun& run) {
-  StartPrintout(run.printout);
+void PrintSections(PrintRun& run, const RunThreads& threads) {
+  StartPrintout(run.printout, threads);
   const DateTime time = UnpackTimeStamp(log_state.LogTime);
   PrintSection(run, time, kLocalTitle, false);
   PrintSection(run, time, kRemoteTitle, true);
-  WritePrintout(run.printout);
+  FinishPrintout(run.printout);
 }
 
 }  // namespace
@@ -51,6 +51,8 @@ void PrintSections(PrintRun& run) {
 void PrintLog() {
   PrintRun run;
   PrepareLogInput(run.input);
+  const RunThreads threads = RunThreadsFor(run.input.size);
+  StartBlockPasses(run.passes, threads.pass_workers);
   BeforePass(LogPass::kBackspaceReach);
   MeasureBackspaceReach(run);
   // A read failure left pending while the log was read stops the program
@@ -59,8 +61,11 @@ void PrintLog() {
   StopOnIoError();
   OpenOutput();
   try {
-    PrintSections(run);
+    PrintSections(run, threads);
   } catch (...) {
+    // The writer's thread ends first: then nothing writes to the output
+    // while it is abandoned.
+    StopPrintoutWriter(run.printout.writer);
     AbandonOutput();
     throw;
   }

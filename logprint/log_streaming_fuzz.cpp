@@ -1,6 +1,8 @@
 // Fuzz target: the streaming printer against the plain reference, byte for
 // byte. The first byte chooses the block size and the paths, so that block
-// edges fall anywhere in a short log; the rest is the log.
+// edges fall anywhere in a short log; the second the threads that work on
+// the blocks and write the printout, and the size of its writes, so that
+// their edges fall anywhere too; the rest is the log.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -49,8 +51,8 @@ void Print() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::string log(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (size < 2) return 0;
+  const std::string log(reinterpret_cast<const char*>(data) + 2, size - 2);
   if (ftruncate(kLogFd, 0) != 0 ||
       pwrite(kLogFd, log.data(), log.size(), 0) != static_cast<ssize_t>(log.size())) {
     std::abort();
@@ -58,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetProgramState();
   log_state.block_bytes = 1 + data[0] % 32;
   log_state.vector_paths = data[0] < 128;
+  log_state.pass_workers = data[1] % 4;
+  log_state.printout_writer = (data[1] & 4) != 0;
+  log_state.write_bytes = 1 + (data[1] >> 3) * 13;
   const std::string output = FdPath(kPrintoutFd);
   const char* argv[] = {"logprint", output.c_str()};
   SetArguments(2, argv);

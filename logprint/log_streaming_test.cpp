@@ -1,6 +1,7 @@
 // The streaming printer against the plain reference, byte for byte: block
 // edges at every offset of a Backspace run, runs that reach back over several
-// blocks or a whole side, sides of every length around a block, both paths.
+// blocks or a whole side, sides of every length around a block, both paths,
+// the blocks worked on by threads and the printout written by one.
 #include <random>
 #include <span>
 
@@ -15,15 +16,25 @@ constexpr std::string_view kMorningHeader =
 struct Streaming {
   std::size_t block_bytes;
   bool vector_paths;
+  // Threads beside the main one, and the printout's writes (0: as the
+  // output takes them).
+  std::size_t pass_workers;
+  bool printout_writer;
+  std::size_t write_bytes;
 };
-// Small blocks reach block edges with small logs.
+// Small blocks reach block edges with small logs, small writes the edges of
+// the printout's buffers, with the blocks worked on by the main thread or
+// by workers, and the printout written by either.
 constexpr Streaming kStreamings[] = {
-    {1, true},  {2, true},   {3, false}, {7, true},
-    {16, true}, {17, false}, {64, true}, {kDefaultBlockBytes, true},
+    {1, true, 0, false, 0},  {2, true, 3, true, 100},
+    {3, false, 0, false, 7}, {7, true, 0, true, 4096},
+    {16, true, 4, true, 50}, {17, false, 0, true, 33},
+    {64, true, 1, false, 0}, {kDefaultBlockBytes, true, 2, true, 0},
 };
 // For long logs: blocks of a page, a block one byte short of it, the default.
-constexpr Streaming kLongLogStreamings[] = {
-    {4096, true}, {4095, false}, {kDefaultBlockBytes, true}};
+constexpr Streaming kLongLogStreamings[] = {{4096, true, 0, false, 0},
+                                            {4095, false, 3, true, 5000},
+                                            {kDefaultBlockBytes, true, 4, true, 0}};
 
 std::string Remote(const std::string& local) {
   std::string remote;
@@ -39,6 +50,9 @@ class LogStreamingTest : public LogTest {
     MakeLog(log);
     log_state.block_bytes = streaming.block_bytes;
     log_state.vector_paths = streaming.vector_paths;
+    log_state.pass_workers = streaming.pass_workers;
+    log_state.printout_writer = streaming.printout_writer;
+    if (streaming.write_bytes > 0) log_state.write_bytes = streaming.write_bytes;
     RunResult result = Run({"out.prn"});
     EXPECT_FALSE(result.stop.has_value()) << (result.stop ? result.stop->message : "");
     return ReadWholeFile(directory_ / "out.prn");
@@ -50,7 +64,9 @@ class LogStreamingTest : public LogTest {
     for (const Streaming& streaming : streamings) {
       ASSERT_EQ(StreamedPrintout(log, streaming), expected)
           << what << ", blocks of " << streaming.block_bytes
-          << (streaming.vector_paths ? "" : ", plain paths");
+          << (streaming.vector_paths ? "" : ", plain paths") << ", " << streaming.pass_workers
+          << " workers" << (streaming.printout_writer ? ", a writer" : "") << ", writes of "
+          << streaming.write_bytes;
     }
   }
 };
@@ -100,8 +116,8 @@ TEST_F(LogStreamingTest, SidesOfEveryLengthAroundAPieceAtABlockEdge) {
           std::to_string(length) + " bytes, blocks of " + std::to_string(block);
       for (const std::string& log : {local, Remote(local), local + Remote(local)}) {
         const std::string expected = plain_decoding::Printout(log, std::string(kMorningHeader));
-        EXPECT_EQ(StreamedPrintout(log, {block, true}), expected) << what;
-        EXPECT_EQ(StreamedPrintout(log, {block, false}), expected) << what;
+        EXPECT_EQ(StreamedPrintout(log, {block, true, 0, false, 0}), expected) << what;
+        EXPECT_EQ(StreamedPrintout(log, {block, false, 2, true, 81}), expected) << what;
       }
     }
   }
