@@ -40,9 +40,9 @@ void* WorkOnBlocks(void* worker_pointer) {
   }
 }
 
-void MakeRoomForABlock(BlockBuffers& buffers) {
-  buffers.bytes.Reserve(log_state.block_bytes);
-  buffers.side.Reserve(log_state.block_bytes + kStoreSlack);
+void MakeRoomForABlock(BlockBuffers& buffers, std::size_t block_bytes) {
+  buffers.bytes.Reserve(block_bytes);
+  buffers.side.Reserve(block_bytes + kStoreSlack);
 }
 
 }  // namespace
@@ -56,18 +56,20 @@ BlockPasses::~BlockPasses() {
   for (std::size_t k = 0; k < worker_count; ++k) pthread_join(workers[k].thread, nullptr);
 }
 
-void StartBlockPasses(BlockPasses& passes, std::size_t workers) {
+void StartBlockPasses(BlockPasses& passes, std::size_t workers, std::uint64_t log_size) {
   workers = std::min(workers, kMostPassWorkers);
+  // A log shorter than a block needs no more room than itself.
+  const auto block_bytes =
+      static_cast<std::size_t>(std::min<std::uint64_t>(log_state.block_bytes, log_size));
   // Two slots a worker: one it works on, one done and waiting to be taken.
   passes.slots.resize(workers > 0 ? 2 * workers : 1);
   passes.free_slots = passes.slots.size();
-  for (BlockSlot& slot : passes.slots)
-    slot.cleaned.Reserve(2 * log_state.block_bytes + kStoreSlack);
-  MakeRoomForABlock(passes.own);
+  for (BlockSlot& slot : passes.slots) slot.cleaned.Reserve(2 * block_bytes + kStoreSlack);
+  MakeRoomForABlock(passes.own, block_bytes);
   for (std::size_t k = 0; k < workers; ++k) {
     PassWorker& worker = passes.workers[k];
     worker.passes = &passes;
-    MakeRoomForABlock(worker.buffers);
+    MakeRoomForABlock(worker.buffers, block_bytes);
     if (!StartRunThread(worker.thread, WorkOnBlocks, &worker)) break;
     ++passes.worker_count;
   }

@@ -39,7 +39,7 @@ void PrintSection(PrintRun& run, const DateTime& time, std::string_view title, b
 }
 
 void PrintSections(PrintRun& run, const RunThreads& threads) {
-  StartPrintout(run.printout, threads);
+  StartPrintout(run.printout, threads, run.input.size);
   const DateTime time = UnpackTimeStamp(log_state.LogTime);
   PrintSection(run, time, kLocalTitle, false);
   PrintSection(run, time, kRemoteTitle, true);
@@ -52,7 +52,7 @@ void PrintLog() {
   PrintRun run;
   PrepareLogInput(run.input);
   const RunThreads threads = RunThreadsFor(run.input.size);
-  StartBlockPasses(run.passes, threads.pass_workers);
+  StartBlockPasses(run.passes, threads.pass_workers, run.input.size);
   BeforePass(LogPass::kBackspaceReach);
   MeasureBackspaceReach(run);
   // A read failure left pending while the log was read stops the program

@@ -73,10 +73,12 @@ using ByteBuffer = RunBuffer<std::uint8_t>;
 // cleans (small enough to stay in a core's cache, large enough that a read
 // costs little).
 inline constexpr std::size_t kDefaultBlockBytes = 128 * 1024;
-// The printout is handed to a file in writes of this size (fewer writes cost
-// the writer less than they save memory); into a pipe a write is what the
-// pipe holds.
-inline constexpr std::size_t kPrintoutBytes = 1024 * 1024;
+// The printout is handed to a file in writes of this size by the main
+// thread, and of kWriterBytes by a writer thread: fewer writes cost the
+// writer fewer wake-ups, and a log long enough for the thread has pages
+// enough to fill. Into a pipe a write is what the pipe holds.
+inline constexpr std::size_t kPrintoutBytes = 256 * 1024;
+inline constexpr std::size_t kWriterBytes = 1024 * 1024;
 // A pipe the printout goes into is grown to this, where the host allows.
 inline constexpr std::size_t kPipeBytes = 1024 * 1024;
 // A buffer of the printout holds a write's worth and up to one printed line
@@ -326,9 +328,9 @@ bool StartRunThread(pthread_t& thread, void* (*body)(void*), void* argument);
 
 // block_passes.cpp
 // Starts up to `workers` threads (fewer where the host gives fewer) and
-// makes the slots and buffers, with room for a block each, so that no
-// thread but the main one allocates.
-void StartBlockPasses(BlockPasses& passes, std::size_t workers);
+// makes the slots and buffers, with room for a block of the log each, so
+// that no thread but the main one allocates.
+void StartBlockPasses(BlockPasses& passes, std::size_t workers, std::uint64_t log_size);
 // Starts a pass over `block_count` blocks; the main thread then takes each
 // block in order and releases it.
 void StartBlockPass(BlockPasses& passes, const BlockWork& work, std::size_t block_count);
@@ -366,12 +368,12 @@ Cleaned CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work
 void MeasureBackspaceReach(PrintRun& run);
 
 // output_pipe.cpp
-// The size of the printout's writes to the output `fd`: a pipe or FIFO (the
-// printer command's too) is first grown to kPipeBytes, or what
-// /proc/sys/fs/pipe-max-size allows, and a write is then what the pipe
-// holds, so that none waits half done while the reader could be reading;
-// anything else takes kPrintoutBytes.
-std::size_t PrepareOutputWrites(int fd);
+// The size of the printout's writes to the output `fd` where it is a pipe or
+// FIFO (the printer command's too): the pipe is first grown to kPipeBytes,
+// or what /proc/sys/fs/pipe-max-size allows, and a write is then what the
+// pipe holds, so that none waits half done while the reader could be
+// reading. Nothing for anything else.
+std::optional<std::size_t> PrepareOutputWrites(int fd);
 
 // printout_writer.cpp
 // Makes the buffers, writes of write_bytes, and starts the writer's thread
@@ -388,9 +390,9 @@ void FinishPrintoutWrites(PrintoutWriter& writer, std::size_t index);
 void StopPrintoutWriter(PrintoutWriter& writer);
 
 // printout_buffer.cpp
-// Makes room for the printout and chooses how it is written; the first
-// call of a run, once the output is open.
-void StartPrintout(Printout& printout, const RunThreads& threads);
+// Makes room for the printout of a log of `log_size` bytes and chooses how
+// it is written; the first call of a run, once the output is open.
+void StartPrintout(Printout& printout, const RunThreads& threads, std::uint64_t log_size);
 // Appends to the printout; it is handed on whenever a write's worth is held.
 void AppendPrintout(Printout& printout, std::string_view bytes);
 // Cleaned characters of a stream, cut into pieces of 80 bytes, each piece

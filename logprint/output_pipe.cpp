@@ -19,11 +19,11 @@ std::size_t PipeMaximum() {
 
 }  // namespace
 
-std::size_t PrepareOutputWrites(int fd) {
+std::optional<std::size_t> PrepareOutputWrites(int fd) {
   struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return kPrintoutBytes;
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return std::nullopt;
   const int now = fcntl(fd, F_GETPIPE_SZ);
-  if (now < 0) return kPrintoutBytes;
+  if (now < 0) return std::nullopt;
   const std::size_t wanted = std::min(kPipeBytes, PipeMaximum());
   // A pipe is never made smaller, and one the user's pipe quota does not
   // let grow stays as it is.

@@ -44,16 +44,16 @@ TEST_F(OutputPipeTest, APipeIsGrownAndTakesWritesOfWhatItHolds) {
   close(ends[1]);
 }
 
-TEST_F(OutputPipeTest, AnythingElseTakesWritesOfTheDefaultSize) {
+TEST_F(OutputPipeTest, AnythingElseIsNoPipe) {
   WriteWholeFile(directory_ / "file.prn", "");
   const int file = open((directory_ / "file.prn").c_str(), O_WRONLY | O_CLOEXEC);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(file, 0);
   ASSERT_GE(null, 0);
-  EXPECT_EQ(PrepareOutputWrites(file), kPrintoutBytes);
-  EXPECT_EQ(PrepareOutputWrites(null), kPrintoutBytes);
+  EXPECT_EQ(PrepareOutputWrites(file), std::nullopt);
+  EXPECT_EQ(PrepareOutputWrites(null), std::nullopt);
   // NUL has no descriptor.
-  EXPECT_EQ(PrepareOutputWrites(-1), kPrintoutBytes);
+  EXPECT_EQ(PrepareOutputWrites(-1), std::nullopt);
   close(file);
   close(null);
 }

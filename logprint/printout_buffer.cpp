@@ -15,6 +15,15 @@ static_assert(kPrintedLineWidth + kAfterLine.size() <= kPrintoutSlack,
 
 ByteBuffer& Bytes(Printout& printout) { return printout.writer.buffers[printout.current]; }
 
+// The longest printout a log of `log_size` bytes can give: every character
+// a carriage return that gains a line feed, each printed line's line ends,
+// and the two sections' titles.
+std::uint64_t MostPrintoutBytes(std::uint64_t log_size) {
+  constexpr std::uint64_t kTitles = 1024;
+  const std::uint64_t characters = 2 * log_size;
+  return characters + (characters / kPrintedLineWidth + 2) * kAfterLine.size() + kTitles;
+}
+
 // Keeps the current buffer below a write's worth, so that it has room for
 // a printed line more: a write smaller than a line hands on more than once.
 void HandOnIfFull(Printout& printout) {
@@ -56,12 +65,18 @@ std::size_t FillWholeLines(Printout& printout, const std::uint8_t* characters, s
 
 }  // namespace
 
-void StartPrintout(Printout& printout, const RunThreads& threads) {
+void StartPrintout(Printout& printout, const RunThreads& threads, std::uint64_t log_size) {
   // A terminal is written by the main thread, which turns the printout's
   // control characters into glyphs as it writes.
-  const std::size_t write_bytes = PrepareOutputWrites(log_state.OutputFile.fd);
-  StartPrintoutWriter(printout.writer, log_state.write_bytes.value_or(write_bytes),
-                      threads.printout_writer && !log_state.glyphs_for_controls);
+  const bool threaded = threads.printout_writer && !log_state.glyphs_for_controls;
+  const std::size_t write_bytes = PrepareOutputWrites(log_state.OutputFile.fd)
+                                      .value_or(threaded ? kWriterBytes : kPrintoutBytes);
+  // A short log's printout is one write, which needs no more room than it.
+  const std::uint64_t most = MostPrintoutBytes(log_size);
+  StartPrintoutWriter(printout.writer,
+                      log_state.write_bytes.value_or(
+                          static_cast<std::size_t>(std::min<std::uint64_t>(write_bytes, most))),
+                      threaded);
   printout.current = 0;
   printout.column = 0;
 }

@@ -30,11 +30,13 @@ RunThreads RunThreadsFor(std::uint64_t size) {
   const std::size_t cpus = UsableCpus();
   const std::uint64_t blocks = (size + log_state.block_bytes - 1) / log_state.block_bytes;
   // Alone on one CPU, a thread would only take turns with the main one; a
-  // log of one block, or one whose printout is one write, is done sooner
-  // than a thread starts.
-  const std::size_t workers = cpus > 1 && blocks > 1 ? std::min(kMostPassWorkers, cpus - 1) : 0;
+  // worker needs a few blocks to gain more than it costs to start (its
+  // stack and buffers are fresh pages), and the writer a printout of more
+  // than one of its writes.
+  const std::size_t workers =
+      cpus > 1 ? std::min({kMostPassWorkers, cpus - 1, static_cast<std::size_t>(blocks / 4)}) : 0;
   return {log_state.pass_workers.value_or(workers),
-          log_state.printout_writer.value_or(cpus > 1 && size > kPrintoutBytes)};
+          log_state.printout_writer.value_or(cpus > 1 && size > kWriterBytes)};
 }
 
 bool StartRunThread(pthread_t& thread, void* (*body)(void*), void* argument) {

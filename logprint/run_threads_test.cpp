@@ -77,8 +77,8 @@ TEST_F(RunThreadsTest, TheCpusAndTheLogChooseTheThreads) {
       {"two CPUs: a worker and the writer", 2, kLong, 1, true},
       {"three CPUs: two workers and the writer", 3, kLong, 2, true},
       {"a log of one block needs no worker", 3, kDefaultBlockBytes, 0, false},
-      {"a log of two blocks has workers, its one write no writer", 3, 2 * kDefaultBlockBytes, 2,
-       false},
+      {"a worker for every four blocks, and one write needs no writer", 3, 8 * kDefaultBlockBytes,
+       2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
