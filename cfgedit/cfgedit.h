@@ -2,11 +2,16 @@
 // that defines them.
 #pragma once
 
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ascii.h"
 #include "bounded_string.h"
@@ -74,6 +79,11 @@ struct EditorState : ConfigTable {
   BoundedString<20> EditBuffer;
   // Save command: the name being saved, without extension.
   ConfigName SavedBaseName;
+  // Load and save: the file the last load read or the last save wrote, as it
+  // stood on disk then, and its whole host path, so that a save tells a change
+  // that another program made since from the file the editor knows.
+  FileIdentity known_file;
+  ConfigName known_path;
 };
 extern EditorState editor;
 
@@ -145,6 +155,8 @@ inline constexpr EditorCommand kEditEntry{
 // config_file.cpp
 void WriteConfigLines(TextFile& file);
 void WriteConfigLines(FileReplacement& replacement);
+// The bytes WriteConfigLines writes.
+std::string ConfigFileBytes();
 void ReadConfigLines(TextFile& file);
 // The editor's own files never come from or go to a device: true for a DOS
 // device name and for a host file that is no regular file (a pipe, whose
@@ -154,11 +166,19 @@ bool DenotesDevice(std::string_view name);
 
 // save_command.cpp
 void SaveConfig();
+// The save without the screen: writes the settings in memory to the file the
+// name reaches, the careful way (see CommitReplacement), and refuses a device
+// or a pipe (5). 0 or the DOS code of the first step that failed; the old
+// file is left whole whenever it is not 0.
+int SaveSettingsAs(std::string_view name);
 inline constexpr EditorCommand kSaveEntry{
     scan::kF5, "F5-Save", " F5 - SAVE, Saves CONFIGURE file in memory to disk.", SaveConfig, true};
 // Cuts ConfigFileName at the first dot of its last part (after the last "\\"
 // or "/"): a dot in a directory's name is no extension.
 void StripExtension(bool warn);
+// Remembers the file the name reaches as it stands on disk (identity: what a
+// descriptor of it told), for the question of the next save.
+void RememberFileOnDisk(std::string_view name, const FileIdentity& identity);
 
 // shown_names.cpp
 // A host name (UTF-8) as the screen shows it, in code-page glyphs ("?" for
@@ -168,8 +188,30 @@ std::string ShownName(std::string_view host_name, std::size_t columns);
 // so that a text written there does not wrap the cursor onto the next row.
 std::size_t ColumnsLeftInRow();
 
+// unsaved_edits.cpp
+// Keeps the settings ready for an ending signal while they hold changes not
+// yet saved (Modified): SIGHUP or SIGTERM then writes them to NAME-saved.cfg
+// beside the file last loaded or saved (cfgedit-saved.cfg when there is
+// none), numbered when taken, else in the current directory, else in the
+// cache directory. The command loop calls it after every command.
+void KeepUnsavedEdits();
+// The editor ends in order: nothing is kept from here on.
+void ForgetUnsavedEdits();
+
 // load_command.cpp
 void LoadConfig();
+// What reading a configuration file gave: 0 or the DOS code of the first
+// step that failed (the open, a read, the close), and whether the file
+// broke off while its lines were read, leaving a part of it in the settings.
+struct ConfigFileRead {
+  int code = 0;
+  bool broke_off = false;
+};
+// The load's file work without its dialogue, for F4, the start-up load and
+// the options: the file ConfigFileName names read into the settings (a
+// device or a pipe refused as not found), no code left pending. It neither
+// clears the settings first nor builds the display lines.
+ConfigFileRead ReadConfigFile();
 inline constexpr EditorCommand kLoadEntry{
     scan::kF4, "F4-Load", " F4 - LOAD, Loads a CONFIGURE file from disk.", LoadConfig, true};
 
@@ -232,3 +274,132 @@ constexpr std::array<int, kEditorCommandCount> KeyLineColumns() {
   }
   return columns;
 }
+
+// setting_keys.cpp
+// A setting as the command-line options name it: its key, its number and
+// how its value is written. A choice setting takes one of its words (in any
+// letter case), free text 1 to 20 characters 32 to 126, a translation
+// character one character.
+enum class SettingKind { kChoice, kFreeText, kTranslation };
+struct SettingKey {
+  std::string_view key;
+  int setting;
+  SettingKind kind;
+  std::span<const std::string_view> words;  // a choice's, in the order of its question
+};
+inline constexpr std::string_view kConnectionWords[] = {"Direct", "Host", "Alone", "Caller"};
+inline constexpr std::string_view kPortWords[] = {"1", "2"};
+inline constexpr std::string_view kBaudRateWords[] = {"300", "1200", "2400"};
+inline constexpr std::string_view kSoundWords[] = {"Yes", "No"};
+// In the order of the settings.
+inline constexpr SettingKey kSettingKeys[kSettingCount] = {
+    {"connection-type", 1, SettingKind::kChoice, kConnectionWords},
+    {"modem-init", 2, SettingKind::kFreeText, {}},
+    {"modem-init-2", 3, SettingKind::kFreeText, {}},
+    {"dial-command", 4, SettingKind::kFreeText, {}},
+    {"dial-suffix", 5, SettingKind::kFreeText, {}},
+    {"hang-up", 6, SettingKind::kFreeText, {}},
+    {"auto-answer", 7, SettingKind::kFreeText, {}},
+    {"port", 8, SettingKind::kChoice, kPortWords},
+    {"baud-rate", 9, SettingKind::kChoice, kBaudRateWords},
+    {"download-path", 10, SettingKind::kFreeText, {}},
+    {"pause-char", 11, SettingKind::kTranslation, {}},
+    {"cr-char", 12, SettingKind::kTranslation, {}},
+    {"ctrl-char", 13, SettingKind::kTranslation, {}},
+    {"esc-char", 14, SettingKind::kTranslation, {}},
+    {"sound", 15, SettingKind::kChoice, kSoundWords},
+};
+// The entry of a key (exactly as spelled), or null.
+const SettingKey* SettingKeyNamed(std::string_view key);
+
+// value_notation.cpp
+// How the options write a setting's value, and read one back. A cleared
+// setting (one blank) and an empty one are the empty text. A translation
+// character stands as itself when it is 33 to 126, otherwise as "#" and its
+// code ("#1", "#200"). Other values stand as they are, but for bytes that
+// could drive a terminal or break a line: see EscapedBytes.
+std::string ValueNotation(const SettingKey& key, std::string_view value);
+// The value a command line's text gives the setting; on failure the value
+// is left alone and the reason is given ("'3' is not 1 or 2"), else "".
+// The empty text clears the setting. A translation character is never 13
+// or 27, which the editor cannot store either, nor 26, the end-of-file
+// mark, after which no reader takes another line.
+std::string ValueFromNotation(const SettingKey& key, std::string_view text,
+                              BoundedString<20>& value);
+// Bytes as a line of output or a message shows them: control characters
+// (0 to 31, 127 and the UTF-8 forms of 128 to 159) and bytes that are no
+// part of well-formed UTF-8 as "#" and the byte's code; everything else,
+// UTF-8 names included, as it is.
+std::string EscapedBytes(std::string_view bytes);
+
+// config_check.cpp
+// Where a configuration file is not what Doodlix reads as meant: the line
+// as the reader counts lines (each ended by its carriage return) and what is
+// wrong there; rewrite_loses when a load and a save of the file would lose
+// or shift what it holds, which the editor's reading cannot keep.
+struct ConfigProblem {
+  int line = 0;
+  std::string text;
+  bool rewrite_loses = false;
+  friend bool operator==(const ConfigProblem&, const ConfigProblem&) = default;
+};
+// A file's bytes checked block by block, as the reader would meet them.
+struct ConfigCheck {
+  int line = 1;            // the line being read; past 17, the lines after them
+  std::size_t length = 0;  // its characters so far
+  std::string head;        // its first 20 characters, what a load keeps
+  bool holds_line_feed = false;
+  bool after_carriage_return = false;  // a line feed now belongs to the line end
+  // The reader stops at the end-of-file mark (or, for the check, once the
+  // whole file is one line); once settled, no further byte changes a problem.
+  bool stopped = false, settled = false, finished = false;
+  int mark_problem = -1;  // the problem that names the mark, while bytes after it count
+  bool bytes_after_lines = false, characters_after_lines = false;
+  std::vector<ConfigProblem> problems;
+};
+void CheckConfigBytes(ConfigCheck& check, std::string_view bytes);
+// After the last block: the line the bytes ended in, the lines missing or
+// too many.
+void FinishConfigCheck(ConfigCheck& check);
+// The whole check of the file a name reaches (a device or a pipe refused as
+// not found, as a load refuses it): 0, or the DOS code of its open or of a
+// read, with the problems found so far.
+int CheckConfigFile(std::string_view name, ConfigCheck& check);
+
+// script_options.cpp
+// The options that print, read, change or check configurations without the
+// screen, as the command line gives them to ReadScriptRequest.
+inline constexpr std::string_view kScriptFlags[] = {"--print", "--json", "--check"};
+inline constexpr std::string_view kScriptOptionsWithValue[] = {"--get", "--set"};
+enum class ScriptMode { kNone, kPrint, kGet, kSet, kCheck };
+// One KEY=VALUE of --set: the setting, and its value as given.
+struct SettingChange {
+  const SettingKey* key = nullptr;
+  std::string text;
+};
+// What the options ask for, and where the run writes: the program-wide
+// state of a run without the screen (tests reset it with
+// `script = ScriptState{};` and point the descriptors at files).
+struct ScriptState {
+  ScriptMode mode = ScriptMode::kNone;
+  bool json = false;
+  const SettingKey* key = nullptr;     // --get
+  std::vector<SettingChange> changes;  // --set, in the order given
+  std::vector<std::string> names;      // the configurations, as given
+  int output_fd = STDOUT_FILENO;
+  int messages_fd = STDERR_FILENO;
+};
+extern ScriptState script;
+// Takes the options (in the order given, each with its value) and the
+// operands into `script`; gives what makes the command line unusable
+// ("unknown key 'portt'", "missing NAME"), or "" when it can run.
+std::string ReadScriptRequest(const std::vector<std::pair<std::string, std::string>>& options,
+                              const std::vector<std::string>& operands);
+
+// script_commands.cpp
+// The run of the options, through RunPlainProgram: --print, --get, --set or
+// --check on the configurations named, never taking the screen. Ends with
+// status 1 (StopProgram) after a bad value, a file that cannot be read or
+// written, or a check that found problems; messages go to messages_fd as
+// "cfgedit: ..." lines.
+void ScriptMain();

@@ -79,10 +79,12 @@ void ReadCommandKey() {
 }
 
 // A key no command has (F8, F9, the other extended keys) does nothing.
+// After every command the settings it left are ready for an ending signal.
 void RunCommand(std::uint8_t key) {
   const EditorCommand* command = CommandFor(key);
   if (command == nullptr) return;
   command->run();
+  KeepUnsavedEdits();
   if (command->loop_redraws) DrawSettingsList();
 }
 

@@ -38,7 +38,11 @@ std::string_view ValueForLine(const Code (&codes)[N], std::string_view line) {
   return codes[N - 1].value;
 }
 
-// The same lines go to a text file or to a file being replaced.
+// The lines as bytes in memory: what a file written from them holds.
+void WriteToFile(std::string& bytes, std::string_view text) { bytes += text; }
+void EndFileLine(std::string& bytes) { bytes += "\r\n"; }
+
+// The same lines go to a text file, to a file being replaced or to memory.
 template <class File>
 void WriteFileLine(File& file, std::string_view text) {
   WriteToFile(file, text);
@@ -70,6 +74,12 @@ bool ReadConfigLine(TextFile& file, BoundedString<20>& line) {
 void WriteConfigLines(TextFile& file) { WriteLines(file); }
 
 void WriteConfigLines(FileReplacement& replacement) { WriteLines(replacement); }
+
+std::string ConfigFileBytes() {
+  std::string bytes;
+  WriteLines(bytes);
+  return bytes;
+}
 
 // A read that fails ends the reading at once with its code left pending, so
 // that a disk read error never stops the editor with the edits unsaved: the

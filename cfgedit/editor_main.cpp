@@ -55,6 +55,7 @@ void RunUntilQuit() {
     CommandLoop();
     if (!editor.Modified) return;
     AskToSave();
+    KeepUnsavedEdits();
     const std::uint8_t answer = UpperCaseKey(editor.LastKey);
     if (answer == 'Y' || answer == 'N' || !editor.Modified) return;
   }
@@ -74,6 +75,7 @@ void WriteClosingLines() {
 }
 
 void Exit() {
+  ForgetUnsavedEdits();
   SetTextMode(editor.UserTextMode);
   CopyScreenFrom(editor.UserScreen);
   MoveCursor(editor.UserCursorColumn, editor.UserCursorRow);

@@ -66,39 +66,25 @@ void OpenConfigFile(TextFile& file) {
   OpenForReading(file);
 }
 
-// A file that opened but could not be read whole leaves a mixture of two
-// configurations, which a later save would write over the file: the one
-// in memory before the load comes back instead, and the failure is shown.
-void ReadOpenedFile(TextFile& file, const LoadSnapshot& before) {
-  ReadConfigLines(file);
-  ReportIoError();
-  if (io_errors.IoErrorFlag) {
-    CloseFile(file);
-    LastIoResult();
-    RestoreSnapshot(before);
-    ShowIoError();
-    return;
-  }
-  BuildLines();
-  CloseFile(file);
-  ReportIoError();
-  if (io_errors.IoErrorFlag) ShowIoError();
-}
-
 // The name in ConfigFileName, its extension cut off and ".cfg" appended, is
-// opened and read; Modified is cleared once the name is accepted.
-void ReadConfigFile(bool warn, const LoadSnapshot& before) {
+// read; Modified is cleared once the name is accepted. A file that opened but
+// could not be read whole leaves a mixture of two configurations, which a
+// later save would write over the file: the one in memory before the load
+// comes back instead. Any failure is shown.
+void LoadFromFile(bool warn, const LoadSnapshot& before) {
   StripExtension(warn);
   editor.Modified = false;
   editor.ConfigFileName.Append(kConfigExtension);
-  TextFile file;
-  OpenConfigFile(file);
-  ReportIoError();
-  if (io_errors.IoErrorFlag) {
-    ShowIoError();
-    return;
+  const ConfigFileRead read = ReadConfigFile();
+  if (read.broke_off) {
+    RestoreSnapshot(before);
+  } else {
+    BuildLines();
   }
-  ReadOpenedFile(file, before);
+  if (read.code == 0) return;
+  SetIoResult(read.code);
+  ReportIoError();
+  ShowIoError();
 }
 
 // Every setting is one blank from the confirmation on, whatever follows;
@@ -118,7 +104,7 @@ void LoadNamedFile(std::string_view name, bool warn, const LoadSnapshot& before)
     editor.ConfigFileName.Clear();
     return;
   }
-  ReadConfigFile(warn, before);
+  LoadFromFile(warn, before);
 }
 
 void LoadInteractively() {
@@ -139,6 +125,22 @@ void LoadAtStartUp() {
 }
 
 }  // namespace
+
+ConfigFileRead ReadConfigFile() {
+  TextFile file;
+  OpenConfigFile(file);
+  const int open_code = LastIoResult();
+  if (open_code != 0) return {open_code, false};
+  ReadConfigLines(file);
+  const int read_code = LastIoResult();
+  if (read_code == 0) {
+    RememberFileOnDisk(editor.ConfigFileName.view(), IdentityOfDescriptor(file.fd));
+  }
+  CloseFile(file);
+  const int close_code = LastIoResult();
+  if (read_code != 0) return {read_code, true};
+  return {close_code, false};
+}
 
 void LoadConfig() {
   if (editor.AutoLoadPending) {

@@ -263,6 +263,51 @@ TEST_F(LoadCommandTest, StartUpOutcomes) {
   }
 }
 
+// The load's file work alone, as the options use it: codes instead of
+// pop-ups, and the settings left to the caller.
+TEST_F(LoadCommandTest, FileWorkWithoutTheDialogue) {
+  HangWatch watch;
+  struct Case {
+    const char* name;  // ConfigFileName, as the load has made it
+    int code;
+    bool broke_off;
+    Settings settings;
+  };
+  const Case cases[] = {
+      {"TEST.cfg", 0, false, Settings::kLoaded},
+      {"test.CFG", 0, false, Settings::kLoaded},
+      {"SHORT.cfg", 0, false, Settings::kShortFile},
+      {"MISSING.cfg", dos_code::kFileNotFound, false, Settings::kBefore},
+      {"no/MISSING.cfg", dos_code::kPathNotFound, false, Settings::kBefore},
+      {"folder.cfg", dos_code::kAccessDenied, false, Settings::kBefore},
+      {"pipe.cfg", dos_code::kFileNotFound, false, Settings::kBefore},
+      {"null.cfg", dos_code::kFileNotFound, false, Settings::kBefore},
+      {"CON", dos_code::kFileNotFound, false, Settings::kBefore},
+      {"BROKEN.cfg", dos_code::kDiskReadError, true, Settings::kBefore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBeforeState();
+    editor.ConfigFileName = c.name;
+    ScreenImage before{};
+    CopyScreenTo(before);
+    const ConfigFileRead read = ReadConfigFile();
+    EXPECT_EQ(read.code, c.code);
+    EXPECT_EQ(read.broke_off, c.broke_off);
+    for (int k = 1; k <= kSettingCount; ++k) {
+      EXPECT_EQ(editor.SettingValues[k].str(), ExpectedValue(c.settings, k)) << "setting " << k;
+    }
+    EXPECT_EQ(editor.LineValues[6].str(), kBeforeValues[1]) << "the lines are the caller's";
+    EXPECT_EQ(editor.ConfigFileName.str(), c.name);
+    EXPECT_TRUE(editor.Modified);
+    ScreenImage after{};
+    CopyScreenTo(after);
+    EXPECT_EQ(after, before) << "nothing is drawn";
+    EXPECT_EQ(display.rings, 0);
+    EXPECT_EQ(PeekIoResult(), 0) << "no code is left pending";
+  }
+}
+
 // The command line names a host path: taken whole, absolute or relative,
 // with dots in its directories, blanks, UTF-8 and any length the host takes;
 // only a dot in the last part starts an extension.

@@ -17,6 +17,12 @@ namespace {
 constexpr PopupFrame kSavePopup{20, 12, 60, 16, kMagenta, kLightGrey, kDoubleLineFrame, kWhite};
 constexpr std::string_view kSaveTitle = "     <---- Save Configure File ---->";
 constexpr std::string_view kOverwriteQuestion = "File is Present on Disk, CONTINUE [Y/N]? ";
+// The same question for the file last loaded or saved when another program
+// has written it since: a Y would overwrite that program's change.
+constexpr std::string_view kChangedQuestion = "File Changed on Disk, CONTINUE [Y/N]? ";
+static_assert(kChangedQuestion.size() <=
+                  static_cast<std::size_t>(kSavePopup.right - kSavePopup.left + 1),
+              "the question fits its row of the pop-up");
 constexpr std::string_view kExtensionWarning = "<<PLEASE Don't Specify an extension>>";
 constexpr int kWarningPause = 2000;
 // The code shown when a name leads to a device or a pipe: writing into one
@@ -44,36 +50,26 @@ bool OfferName() {
   return true;
 }
 
+// True when the name reaches the file last loaded or saved, and that file is
+// not as it was then: written in place, replaced or touched by another program.
+bool ChangedSinceKnown(std::string_view name) {
+  if (!editor.known_file.known) return false;
+  int code = 0;
+  const std::string path = HostPath(name, &code);
+  if (code != 0 || AbsoluteHostPath(path) != editor.known_path.view()) return false;
+  return IdentityOfName(name) != editor.known_file;
+}
+
 // Asks before anything that stands under the name is replaced; LastKey is
 // "Y" when the save may go on. A file the user may not read is still there:
 // it is asked about, never taken for a new one.
 void AskBeforeReplacing() {
   editor.LastKey = 'Y';
-  if (!NameIsPresent(editor.ConfigFileName.view())) return;
-  WriteText(kOverwriteQuestion);
+  const std::string_view name = editor.ConfigFileName.view();
+  if (!NameIsPresent(name)) return;
+  WriteText(ChangedSinceKnown(name) ? kChangedQuestion : kOverwriteQuestion);
   ReadKeyInto(editor.LastKey);
   editor.LastKey = UpperCaseKey(editor.LastKey);
-}
-
-// Writes the whole file and gives it to the file the name reaches; gives 0 or
-// the DOS code of the first step that failed. What is not committed, after a
-// failure or when a program stop unwinds through the writing, the guard
-// abandons: nothing is left behind.
-int WriteReplacement() {
-  if (DenotesDevice(editor.ConfigFileName.view())) return kDeviceRefused;
-  FileReplacement replacement;
-  const ReplacementGuard guard(replacement);
-  OpenReplacement(replacement, editor.ConfigFileName.view());
-  int code = LastIoResult();
-  if (code == 0) {
-    WriteConfigLines(replacement);
-    code = LastIoResult();
-  }
-  if (code == 0) {
-    CommitReplacement(replacement);
-    code = LastIoResult();
-  }
-  return code;
 }
 
 // Shows the failure and leaves LastKey at Esc, so that the quit flow goes
@@ -112,7 +108,7 @@ void SaveUnderName() {
   if (editor.LastKey != 'Y') return;
   const bool was_modified = editor.Modified;
   editor.Modified = false;
-  const int code = WriteReplacement();
+  const int code = SaveSettingsAs(editor.ConfigFileName.view());
   if (code != 0) {
     editor.Modified = was_modified;
     ReportSaveFailure(code);
@@ -122,6 +118,36 @@ void SaveUnderName() {
 }
 
 }  // namespace
+
+int SaveSettingsAs(std::string_view name) {
+  if (DenotesDevice(name)) return kDeviceRefused;
+  FileReplacement replacement;
+  const ReplacementGuard guard(replacement);
+  OpenReplacement(replacement, name);
+  int code = LastIoResult();
+  // What was opened is what was checked: a name that reaches a device or a
+  // pipe by now is refused all the same.
+  if (code == 0 && replacement.target == FileReplacement::Target::kAsItStands) {
+    code = kDeviceRefused;
+  }
+  if (code == 0) {
+    WriteConfigLines(replacement);
+    code = LastIoResult();
+  }
+  if (code == 0) {
+    CommitReplacement(replacement);
+    code = LastIoResult();
+  }
+  if (code == 0) RememberFileOnDisk(name, replacement.written);
+  return code;
+}
+
+void RememberFileOnDisk(std::string_view name, const FileIdentity& identity) {
+  int code = 0;
+  const std::string path = HostPath(name, &code);
+  editor.known_file = code == 0 ? identity : FileIdentity{};
+  editor.known_path = AbsoluteHostPath(path);
+}
 
 void StripExtension(bool warn) {
   const std::string_view name = editor.ConfigFileName.view();

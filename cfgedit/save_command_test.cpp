@@ -1,5 +1,6 @@
 // The save command: name entry, extension rules, the overwrite question, the
 // keys it leaves in LastKey, the list of saved names and real write failures.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -297,6 +298,51 @@ TEST_F(SaveCommandTest, UpdatedFilesRules) {
   }
 }
 
+// The save's file work alone, as the options use it: a code instead of a
+// pop-up, and the editor's state left to the caller.
+TEST_F(SaveCommandTest, FileWorkWithoutTheDialogue) {
+  fs::create_directory(scratch.path() / "folder.cfg");
+  fs::create_symlink("/dev/null", scratch.path() / "null.cfg");
+  fs::create_symlink("gone/later.cfg", scratch.path() / "dangling.cfg");
+  WriteWholeFile(scratch.path() / "OLD.cfg", kOldFile);
+  struct Case {
+    const char* name;
+    int code;
+    const char* file;  // what the name holds afterwards, as a host path
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"NEW.cfg", 0, "NEW.cfg", kBlankFile},
+      {"old.cfg", 0, "OLD.cfg", kBlankFile},
+      {"no/NEW.cfg", dos_code::kPathNotFound, "", ""},
+      {"folder.cfg", dos_code::kAccessDenied, "", ""},
+      {"null.cfg", dos_code::kAccessDenied, "", ""},
+      {"dangling.cfg", dos_code::kAccessDenied, "", ""},
+      {"NUL", dos_code::kAccessDenied, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.ConfigFileName = c.name;
+    editor.Modified = true;
+    ScreenImage before{};
+    CopyScreenTo(before);
+    EXPECT_EQ(SaveSettingsAs(editor.ConfigFileName.view()), c.code);
+    if (*c.file != '\0') {
+      EXPECT_EQ(ReadWholeFile(scratch.path() / c.file), c.bytes);
+    }
+    EXPECT_EQ(editor.ConfigFileName.view(), c.name);
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.UpdatedCount, 0);
+    ScreenImage after{};
+    CopyScreenTo(after);
+    EXPECT_EQ(after, before) << "nothing is drawn";
+    EXPECT_EQ(PeekIoResult(), 0) << "no code is left pending";
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"NEW.cfg", "OLD.cfg", "dangling.cfg", "folder.cfg",
+                                               "null.cfg"}))
+      << "no temporary file is left";
+}
+
 // A failed save keeps the old file, leaves no temporary file, shows the
 // error, records nothing, keeps Modified and sends the quit flow back.
 class SaveFailureTest : public SaveCommandTest {
@@ -391,338 +437,106 @@ TEST_F(SaveCommandTest, ReplacementKeepsPermissionsAndLinks) {
   EXPECT_EQ(ReadWholeFile(scratch.path() / "PRIVATE.cfg"), kBlankFile);
 }
 
-// What the save kept of a file: its bytes and everything a user or a program
-// may rely on besides.
-struct FileFacts {
-  bool exists = false;
-  std::string bytes;
-  uid_t uid = 0;
-  gid_t gid = 0;
-  mode_t mode = 0;
-  ino_t inode = 0;
-  std::map<std::string, std::string> attributes;  // ACLs and security labels among them
-};
-
-FileFacts FactsOf(const fs::path& path) {
-  FileFacts facts;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return facts;
-  facts = {true, ReadWholeFile(path), info.st_uid, info.st_gid, info.st_mode, info.st_ino, {}};
-  std::string names(
-      static_cast<std::size_t>(std::max<ssize_t>(listxattr(path.c_str(), nullptr, 0), 0)), '\0');
-  names.resize(static_cast<std::size_t>(
-      std::max<ssize_t>(listxattr(path.c_str(), names.data(), names.size()), 0)));
-  for (std::size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
-    const std::string name = names.c_str() + start;
-    std::string value(256, '\0');
-    const ssize_t length = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
-    value.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
-    facts.attributes[name] = value;
-  }
-  return facts;
-}
-
-// Every name in the directory, hidden ones included.
-std::vector<std::string> Entries(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Remembers what the frames showed that a user reads at once and is gone
-// when the pop-ups close: the overwrite question and the error box.
-class WatchingDisplay : public HeadlessDisplay {
- public:
-  void Present(const ScreenImage& cells, const CursorState& cursor) override {
-    HeadlessDisplay::Present(cells, cursor);
-    if (ScreenRowText(cells, 14, 20, 60).rfind("File is Present on Disk", 0) == 0) asked = true;
-    if (ScreenRowText(cells, 10, 25, 52) == "Press Any Key to Continue...") {
-      std::string text = ScreenRowText(cells, 9, 25, 54);
-      error = text.substr(0, text.find_last_not_of(' ') + 1);
-    }
-  }
-  bool asked = false;
-  std::string error;
-};
-
-// One directory tree per case under a scratch directory that every user may
-// enter; the editor works in `work` and saves the name OLD.
-struct Stage {
-  fs::path root, work;
-  std::unique_ptr<SmallTmpfs> disk;
-  std::string skip;  // why the machine cannot stage the case
-};
-
-enum class Outcome {
-  kRenamed,  // a new file took the old one's place (its inode changes)
-  kInPlace,  // the old file itself holds the new bytes
-  kRefused,  // nothing was written: the old file and the edits stay
-  kKilled,   // the signal ended the program during the save
-};
-
-struct SaveCase {
-  const char* name;
-  void (*arrange)(Stage&);
-  ChildUser (*user)();
-  const char* target;  // the file that gets the bytes, under work
-  Outcome outcome;
-  const char* error;  // the message shown, "" for none
-  std::optional<SignalAtSystemCall> kill;
-};
-
-ChildUser Root() { return {}; }
-ChildUser AsNobody() { return Nobody(); }
-// The group users (100), which nobody shares with the file's group here.
-constexpr gid_t kSharedGroup = 100;
-ChildUser NobodyInSharedGroup() { return Nobody({kSharedGroup}); }
-
-void OwnBy(const fs::path& path, uid_t uid, gid_t gid, mode_t mode) {
-  ASSERT_EQ(lchown(path.c_str(), uid, gid), 0) << path;
-  if (!fs::is_symlink(path)) {
-    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
-  }
-}
-
-void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
-
-void PlainFile(Stage& stage) { WriteWholeFile(stage.work / "OLD.cfg", kOldFile); }
-
-void SymbolicLink(Stage& stage) {
-  fs::create_directory(stage.work / "real");
-  WriteWholeFile(stage.work / "real" / "OLD.cfg", kOldFile);
-  fs::create_symlink("real/OLD.cfg", stage.work / "OLD.cfg");
-}
-
-const std::string kLongName = std::string(246, 'L') + ".cfg";
-
-void LinkToALongName(Stage& stage) {
-  WriteWholeFile(stage.work / kLongName, kOldFile);
-  fs::create_symlink(kLongName, stage.work / "OLD.cfg");
-}
-
-void DanglingLink(Stage& stage) {
-  fs::create_directory(stage.work / "real");
-  fs::create_symlink("real/later.cfg", stage.work / "OLD.cfg");
-}
-
-// Another user's link in a world-writable sticky directory (/tmp's kind),
-// pointing at a file of root's that the link's owner may not touch.
-void PlantedLink(Stage& stage) {
-  OwnBy(stage.work, 0, 0, 01777);
-  WriteWholeFile(stage.root / "victim", kOldFile);
-  fs::create_symlink(stage.root / "victim", stage.work / "OLD.cfg");
-  OwnBy(stage.work / "OLD.cfg", kNobody, kNoGroup, 0);
-}
-
-void HardLink(Stage& stage) {
-  PlainFile(stage);
-  fs::create_directory(stage.work / "other");
-  fs::create_hard_link(stage.work / "OLD.cfg", stage.work / "other" / "SAME.cfg");
-}
-
-void FileWithAcl(Stage& stage) {
-  PlainFile(stage);
-  OwnBy(stage.work / "OLD.cfg", 0, 0, 0640);
-  Run("setfacl -m u:nobody:rw '" + (stage.work / "OLD.cfg").string() + "'");
-}
-
-void FileWithAttribute(Stage& stage) {
-  PlainFile(stage);
-  Run("setfattr -n user.origin -v doodlix '" + (stage.work / "OLD.cfg").string() + "'");
-}
-
-// Root's file that every user may write, in a directory every user may write.
-void OtherOwner(Stage& stage) {
-  PlainFile(stage);
-  OwnBy(stage.work / "OLD.cfg", 0, 0, 0666);
-}
-
-void SharedGroup(Stage& stage) {
-  PlainFile(stage);
-  OwnBy(stage.work / "OLD.cfg", kNobody, kSharedGroup, 0660);
-}
-
-// Saved by another member of the file's group, who cannot give it its owner.
-void SharedGroupOfAnotherOwner(Stage& stage) {
-  PlainFile(stage);
-  OwnBy(stage.work / "OLD.cfg", 0, kSharedGroup, 0660);
-}
-
-void UnwritableDirectory(Stage& stage) {
-  PlainFile(stage);
-  OwnBy(stage.work / "OLD.cfg", kNobody, kNoGroup, 0644);
-  OwnBy(stage.work, 0, 0, 0555);
-}
-
-// A directory the user may enter but not list or write.
-void UnlistableDirectory(Stage& stage) {
-  PlainFile(stage);
-  OwnBy(stage.work / "OLD.cfg", kNobody, kNoGroup, 0644);
-  OwnBy(stage.work, 0, 0, 0711);
-}
-
-void StickyDirectory(Stage& stage) {
-  OtherOwner(stage);
-  OwnBy(stage.work, 0, 0, 01777);
-}
-
-void WriteOnlyFile(Stage& stage) {
-  PlainFile(stage);
-  OwnBy(stage.work / "OLD.cfg", kNobody, kNoGroup, 0200);
-}
-
-// The disk holds the old file and not one byte more; the rename needs room
-// for a second copy.
-void FullDisk(Stage& stage) {
-  stage.disk = std::make_unique<SmallTmpfs>(stage.work, "size=4k,mode=0777");
-  if (!stage.disk->mounted()) return void(stage.skip = stage.disk->error());
-  PlainFile(stage);
-}
-
-// Written in place (several links) on a full disk into an empty file, which
-// has no block of its own to take the new bytes.
-void FullDiskInPlace(Stage& stage) {
-  stage.disk = std::make_unique<SmallTmpfs>(stage.work, "size=4k,mode=0777");
-  if (!stage.disk->mounted()) return void(stage.skip = stage.disk->error());
-  WriteWholeFile(stage.work / "OLD.cfg", "");
-  fs::create_hard_link(stage.work / "OLD.cfg", stage.work / "SAME.cfg");
-  stage.disk->Fill();
-}
-
-void ReadOnlyDisk(Stage& stage) {
-  stage.disk = std::make_unique<SmallTmpfs>(stage.work, "size=64k,mode=0777");
-  if (!stage.disk->mounted()) return void(stage.skip = stage.disk->error());
-  PlainFile(stage);
-  if (!stage.disk->MakeReadOnly()) stage.skip = "cannot remount the tmpfs read-only";
-}
-
-constexpr std::string_view kDenied = "File access denied.";
-constexpr std::string_view kWriteError = "Disk write error.";
-constexpr SignalAtSystemCall kTermAtFlush{SYS_fsync, SIGTERM};
-constexpr SignalAtSystemCall kHangUpAtFlush{SYS_fsync, SIGHUP};
-
-const SaveCase kSaveCases[] = {
-    {"plain file", PlainFile, Root, "OLD.cfg", Outcome::kRenamed, "", {}},
-    {"symbolic link", SymbolicLink, Root, "real/OLD.cfg", Outcome::kRenamed, "", {}},
-    {"link to a long name", LinkToALongName, Root, kLongName.c_str(), Outcome::kRenamed, "", {}},
-    {"dangling link", DanglingLink, Root, "real/later.cfg", Outcome::kRefused, kDenied.data(), {}},
-    {"planted link", PlantedLink, Root, "../victim", Outcome::kRefused, kDenied.data(), {}},
-    {"hard link", HardLink, Root, "OLD.cfg", Outcome::kInPlace, "", {}},
-    {"ACL", FileWithAcl, Root, "OLD.cfg", Outcome::kRenamed, "", {}},
-    {"extended attribute", FileWithAttribute, Root, "OLD.cfg", Outcome::kRenamed, "", {}},
-    {"other owner", OtherOwner, AsNobody, "OLD.cfg", Outcome::kInPlace, "", {}},
-    {"shared group", SharedGroup, NobodyInSharedGroup, "OLD.cfg", Outcome::kRenamed, "", {}},
-    {"shared group, another owner",
-     SharedGroupOfAnotherOwner,
-     NobodyInSharedGroup,
-     "OLD.cfg",
-     Outcome::kInPlace,
-     "",
-     {}},
-    {"unwritable directory", UnwritableDirectory, AsNobody, "OLD.cfg", Outcome::kInPlace, "", {}},
-    {"unlistable directory", UnlistableDirectory, AsNobody, "OLD.cfg", Outcome::kInPlace, "", {}},
-    {"sticky directory", StickyDirectory, AsNobody, "OLD.cfg", Outcome::kInPlace, "", {}},
-    {"write-only file", WriteOnlyFile, AsNobody, "OLD.cfg", Outcome::kRenamed, "", {}},
-    {"full disk", FullDisk, Root, "OLD.cfg", Outcome::kRefused, kWriteError.data(), {}},
-    {"full disk in place",
-     FullDiskInPlace,
-     Root,
-     "OLD.cfg",
-     Outcome::kRefused,
-     kWriteError.data(),
-     {}},
-    {"read-only disk", ReadOnlyDisk, Root, "OLD.cfg", Outcome::kRefused, kDenied.data(), {}},
-    {"kill during the rename", PlainFile, Root, "OLD.cfg", Outcome::kKilled, "", kTermAtFlush},
-    {"hang-up during the write in place", HardLink, Root, "OLD.cfg", Outcome::kKilled, "",
-     kHangUpAtFlush},
-};
-
-// The save of each case runs in a child, as the case's user, with the
-// program's signal handlers; the child reports what the user saw.
-class SaveKeepsTheFileTest : public EditorTest {
- protected:
-  void SetUp() override {
-    StartHeadlessConsole(watching);
-    StartUp();
-    ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
-  }
-  std::string SaveInChild(const fs::path& work, bool asked, bool error) {
-    fs::current_path(work);
-    InstallSignalHandlers(TerminalSignalHooks{});
-    editor.Modified = true;
-    editor.ConfigFileName = "OLD.cfg";
-    watching.Type(asked ? "\ry" : "\r");
-    if (error) watching.Key('k');
-    SaveConfig();
-    return Report(watching.asked, watching.error, watching.KeysLeft(), editor.Modified,
-                  editor.UpdatedCount);
-  }
-  static std::string Report(bool asked, std::string_view error, std::size_t keys_left,
-                            bool modified, int recorded) {
-    return "asked " + std::to_string(asked) + ", error \"" + std::string(error) + "\", keys left " +
-           std::to_string(keys_left) + ", modified " + std::to_string(modified) + ", recorded " +
-           std::to_string(recorded);
-  }
-  void Check(const SaveCase& c, const Stage& stage, const FileFacts& before,
-             const std::vector<std::string>& entries_before) {
-    const fs::path target = stage.work / c.target;
-    const bool error = *c.error != '\0';
-    const ChildOutcome outcome = RunInChild(
-        c.user(), [&] { return SaveInChild(stage.work, true, error); }, c.kill);
-    ASSERT_TRUE(outcome.ran) << outcome.error;
-    const FileFacts after = FactsOf(target);
-    const bool written = c.outcome == Outcome::kRenamed || c.outcome == Outcome::kInPlace;
-    if (c.outcome == Outcome::kKilled) {
-      EXPECT_TRUE(outcome.signal_sent);
-      EXPECT_EQ(outcome.exit_code, 128 + c.kill->signal);
-    } else {
-      EXPECT_EQ(outcome.exit_code, 0);
-      EXPECT_EQ(outcome.report, Report(true, c.error, 0, !written, written ? 1 : 0));
-    }
-    EXPECT_EQ(after.exists, before.exists);
-    EXPECT_EQ(after.bytes, written ? kBlankFile : before.bytes);
-    EXPECT_EQ(after.uid, before.uid);
-    EXPECT_EQ(after.gid, before.gid);
-    EXPECT_EQ(after.mode, before.mode);
-    EXPECT_EQ(after.attributes, before.attributes);
-    EXPECT_EQ(after.inode != before.inode, c.outcome == Outcome::kRenamed);
-    EXPECT_EQ(Entries(stage.work), entries_before) << "no temporary file is left";
-  }
-
-  WatchingDisplay watching;
-  ScratchDirectory scratch;
-};
-
-TEST_F(SaveKeepsTheFileTest, EachKindOfFile) {
-  const KernelSetting protect("fs/protected_symlinks", "1");
-  for (const SaveCase& c : kSaveCases) {
+// What another program does to the file between the editor's load and its
+// save decides the question: the plain one when nothing happened, the one
+// that says the file changed on disk when anything did.
+TEST_F(SaveCommandTest, AFileChangedOnDiskSinceTheLoadIsAskedAboutAsSuch) {
+  const fs::path file = scratch.path() / "TEST.cfg";
+  struct Case {
+    const char* name;
+    void (*meanwhile)(const fs::path& file);
+    const char* question;
+  };
+  constexpr const char* kPlain = "File is Present on Disk, CONTINUE [Y/N]? ";
+  constexpr const char* kChanged = "File Changed on Disk, CONTINUE [Y/N]? ";
+  const Case cases[] = {
+      {"nothing", [](const fs::path&) {}, kPlain},
+      {"written in place, one byte more",
+       [](const fs::path& f) { WriteWholeFile(f, kOldFile + "x"); }, kChanged},
+      // Same size, only the time tells: set apart by a nanosecond.
+      {"written in place, same size",
+       [](const fs::path& f) {
+         struct stat info {};
+         stat(f.c_str(), &info);
+         WriteWholeFile(f, "DOODLIX\r\n1.0\r\nA\r\nnew\r\n");
+         const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec, info.st_mtim.tv_nsec + 1}};
+         utimensat(AT_FDCWD, f.c_str(), times, 0);
+       },
+       kChanged},
+      {"replaced by a rename",
+       [](const fs::path& f) {
+         WriteWholeFile(f.string() + ".new", kOldFile);
+         fs::rename(f.string() + ".new", f);
+       },
+       kChanged},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Stage stage;
-    stage.root = scratch.path() / c.name;
-    stage.work = stage.root / "work";
-    fs::create_directories(stage.work);
-    ASSERT_EQ(chmod(stage.root.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(stage.work.c_str(), 0777), 0);
-    c.arrange(stage);
-    if (!stage.skip.empty() || (c.arrange == PlantedLink && !protect.held())) {
-      std::cout << "[  SKIPPED ] " << c.name << ": "
-                << (stage.skip.empty() ? protect.error() : stage.skip) << "\n";
-      continue;
-    }
-    const FileFacts before = FactsOf(stage.work / c.target);
-    Check(c, stage, before, Entries(stage.work));
-    if (c.arrange == HardLink) {
-      const fs::path other = stage.work / "other" / "SAME.cfg";
-      EXPECT_EQ(ReadWholeFile(other), ReadWholeFile(stage.work / "OLD.cfg"))
-          << "one file, two names";
-    }
-    if (c.arrange == SymbolicLink || c.arrange == DanglingLink || c.arrange == LinkToALongName) {
-      EXPECT_TRUE(fs::is_symlink(stage.work / "OLD.cfg")) << "the link stays a link";
-    }
-    chmod(stage.work.c_str(), 0777);
+    WriteWholeFile(file, kOldFile);
+    editor.AutoLoadPending = false;
+    display.Type("y");
+    display.Type("TEST\r");
+    LoadConfig();
+    ASSERT_EQ(ReadWholeFile(file), kOldFile);
+    c.meanwhile(file);
+    editor.Modified = true;
+    display.Key(kKeyEnter);
+    EXPECT_THROW(SaveConfig(), ScriptExhausted);
+    EXPECT_EQ(Row(14, 20, 20 + static_cast<int>(std::strlen(c.question)) - 1), c.question);
+    while (popups.PopupLevel > 0) ClosePopup();
   }
+}
+
+// After the editor's own save the file is the one it knows: the next save
+// asks the plain question, until another program writes the file again. The
+// answer N changes nothing, whichever question asked it.
+TEST_F(SaveCommandTest, TheEditorsOwnSaveIsNoChangeOnDisk) {
+  const fs::path file = scratch.path() / "TEST.cfg";
+  WriteWholeFile(file, kOldFile);
+  editor.ConfigFileName = "TEST.cfg";
+  editor.Modified = true;
+  Save("\ry");
+  ASSERT_EQ(ReadWholeFile(file), kBlankFile);
+  editor.Modified = true;
+  display.Key(kKeyEnter);
+  EXPECT_THROW(SaveConfig(), ScriptExhausted);
+  EXPECT_EQ(Row(14, 20, 60), "File is Present on Disk, CONTINUE [Y/N]? ");
+  while (popups.PopupLevel > 0) ClosePopup();
+
+  const std::string theirs = "DOODLIX\r\n1.0\r\nA\r\ntheirs\r\n";
+  WriteWholeFile(file, theirs);
+  editor.ConfigFileName = "TEST.cfg";
+  editor.UpdatedCount = 0;
+  Save("\rn");
+  EXPECT_EQ(ScreenRowText(display.presented, 14, 20, 57), "File Changed on Disk, CONTINUE [Y/N]? ");
+  EXPECT_EQ(ReadWholeFile(file), theirs);
+  EXPECT_TRUE(editor.Modified);
+  EXPECT_EQ(editor.LastKey, 'N');
+  EXPECT_EQ(editor.UpdatedCount, 0);
+}
+
+// A name that is not the file the editor knows gets the plain question, even
+// when that file changed; a file gone since gets none and is written anew.
+TEST_F(SaveCommandTest, OnlyTheKnownFileIsComparedWithWhatItWas) {
+  WriteWholeFile(scratch.path() / "TEST.cfg", kOldFile);
+  WriteWholeFile(scratch.path() / "OTHER.cfg", kOldFile);
+  editor.AutoLoadPending = false;
+  display.Type("yTEST\r");
+  LoadConfig();
+  WriteWholeFile(scratch.path() / "TEST.cfg", kOldFile + "changed");
+  editor.ConfigFileName.Clear();
+  display.Type("OTHER\r");
+  EXPECT_THROW(SaveConfig(), ScriptExhausted);
+  EXPECT_EQ(Row(14, 20, 60), "File is Present on Disk, CONTINUE [Y/N]? ");
+  while (popups.PopupLevel > 0) ClosePopup();
+
+  fs::remove(scratch.path() / "TEST.cfg");
+  editor.ConfigFileName = "TEST.cfg";
+  Save("\r");
+  // The settings loaded from the short file: empty lines, and sound "0".
+  std::string empty_lines;
+  for (int i = 0; i < 12; ++i) empty_lines += "\r\n";
+  EXPECT_EQ(ReadWholeFile(scratch.path() / "TEST.cfg"), kOldFile + empty_lines + "0\r\n");
 }
 
 }  // namespace

@@ -25,7 +25,18 @@ void StopOnOutputError() {
 
 }  // namespace
 
-void CloseOutput() { CloseFile(log_state.OutputFile); }
+// The old printout is replaced only by a printout that reached its staging
+// file whole.
+void CloseOutput() {
+  CloseFile(log_state.OutputFile);
+  FileReplacement& replacement = log_state.output_replacement;
+  if (replacement.target == FileReplacement::Target::kNone) return;
+  if (PeekIoResult() != 0) {
+    AbandonReplacement(replacement);
+  } else {
+    CommitReplacement(replacement);
+  }
+}
 
 void AbandonOutput() {
   TextFile& out = log_state.OutputFile;
@@ -55,7 +66,8 @@ void OpenOutput() {
   StopOnIoError();
   RefuseLogAsOutput(name);
   AssignFile(out, name);
-  OpenForWriting(out);
+  OpenForReplacement(out, log_state.output_replacement);
+  StopOnRefusedOutput(name);
   StopOnIoError();
   log_state.glyphs_for_controls = out.device->standard_output && isatty(out.fd) != 0;
   log_state.terminal_utf8 = LocaleIsUtf8();

@@ -41,6 +41,23 @@ void RefuseLogAsOutput(const std::string& output_name) {
                     true};
 }
 
+void StopOnRefusedOutput(const std::string& output_name) {
+  if (PeekIoResult() != dos_code::kAccessDenied || !DeviceNamed(output_name).host_file) return;
+  const std::string path = HostPath(output_name);
+  std::string reason;
+  struct stat output {};
+  if (LinkRuleRefuses(path)) {
+    reason = " leads through a link that another user put in a shared sticky directory";
+  } else if (stat(path.c_str(), &output) == 0 && S_ISFIFO(output.st_mode)) {
+    reason = " is a named pipe that nobody reads";
+  } else {
+    return;
+  }
+  ClearIoResult();
+  throw ProgramStop{dos_code::kAccessDenied,
+                    "logprint: " + output_name + reason + "; nothing is printed", true};
+}
+
 std::string TerminalSafeText(std::string_view printout, bool utf8) {
   std::string shown;
   shown.reserve(printout.size());

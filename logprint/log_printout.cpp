@@ -49,6 +49,9 @@ void PrintSections(PrintRun& run, const RunThreads& threads) {
 }  // namespace
 
 void PrintLog() {
+  // A stop on the way leaves the old printout as it was, once the run's
+  // threads have ended.
+  const ReplacementGuard output(log_state.output_replacement);
   PrintRun run;
   PrepareLogInput(run.input);
   const RunThreads threads = RunThreadsFor(run.input.size);

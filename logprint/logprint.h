@@ -98,6 +98,10 @@ struct LogState {
   // The log's packed last-write date and time (FileTimeStamp).
   std::uint32_t LogTime = 0;
   TextFile OutputFile;
+  // An output file that is a host file gets the printout the careful way:
+  // written into a staging file, which replaces the old printout (or
+  // becomes the new one) only once the printout is complete.
+  FileReplacement output_replacement;
   // The printout goes to a terminal: control characters other than the line
   // ends, the form feed, the tab and Backspace are shown as their glyphs.
   bool glyphs_for_controls = false;
@@ -420,7 +424,9 @@ void PrintLog();
 // log_output.cpp
 // The output's name: the first argument, or the printer.
 std::string OutputName();
-// Opens OutputFile, after the checks that keep the log safe.
+// Opens OutputFile, after the checks that keep the log safe: a file of the
+// host as a streamed replacement (nothing it holds changes before the
+// close), a device, a pipe or the printer as it stands.
 void OpenOutput();
 // Writes to OutputFile; a failure stops the program.
 void WriteOutput(std::string_view text);
@@ -428,7 +434,8 @@ void WriteOutput(std::string_view text);
 // quietly for a closed pipe, with the printer command's verdict for the
 // printer, with the run-time error else.
 [[noreturn]] void StopOnFailedWrite();
-// Closes OutputFile.
+// Closes OutputFile; a file of the host then gets the printout, or keeps its
+// old bytes when anything failed.
 void CloseOutput();
 // After a failure while printing: a printer command is ended the way Ctrl-C
 // ends it, so that a partial printout is never handed on as a whole job; a
@@ -439,6 +446,11 @@ void AbandonOutput();
 // Stops the program before anything is opened for writing when the output
 // named is the log itself (the same file by device and inode).
 void RefuseLogAsOutput(const std::string& output_name);
+// After an open of the output that was refused (5): stops the program with a
+// message that says why when the reason is one a user would not guess, a
+// link another user planted in a shared sticky directory or a named pipe
+// that nobody reads. Any other refusal is left to the automatic test.
+void StopOnRefusedOutput(const std::string& output_name);
 // The printout as shown on a terminal: control characters that would drive
 // it become their code-page glyphs.
 std::string TerminalSafeText(std::string_view printout, bool utf8);

@@ -48,3 +48,14 @@ void ChangeDirectory(std::string_view path) {
     SetIoResult(denied ? dos_code::kAccessDenied : dos_code::kPathNotFound);
   }
 }
+
+// "." and a leading "./" name the current directory itself.
+std::string AbsoluteHostPath(const std::string& host_path) {
+  if (host_path.starts_with('/')) return host_path;
+  std::string here = GetCurrentDirectory(kCurrentDrive);
+  if (here.empty()) return host_path;
+  std::string_view rest = host_path;
+  while (rest.starts_with("./")) rest.remove_prefix(2);
+  if (rest.empty() || rest == ".") return here;
+  return (here.back() == '/' ? here : here + "/") + std::string(rest);
+}

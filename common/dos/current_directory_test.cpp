@@ -78,4 +78,16 @@ TEST_F(CurrentDirectoryTest, RelativeNamesFollowTheChange) {
   CloseFile(file);
 }
 
+// A relative path is made whole from the directory current when asked.
+TEST_F(CurrentDirectoryTest, AbsolutePathsStartFromTheCurrentDirectory) {
+  const std::string here = Cwd();
+  EXPECT_EQ(AbsoluteHostPath("/etc/doodlix/a.cfg"), "/etc/doodlix/a.cfg");
+  EXPECT_EQ(AbsoluteHostPath("a.cfg"), here + "/a.cfg");
+  EXPECT_EQ(AbsoluteHostPath("Cfg/a.cfg"), here + "/Cfg/a.cfg");
+  EXPECT_EQ(AbsoluteHostPath("."), here);
+  EXPECT_EQ(AbsoluteHostPath("./Cfg"), here + "/Cfg");
+  ChangeDirectory("Cfg");
+  EXPECT_EQ(AbsoluteHostPath("a.cfg"), here + "/Cfg/a.cfg");
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 // not exist as spelled is looked up case-insensitively in its directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <climits>
 #include <csignal>
 #include <cstddef>
@@ -161,6 +163,39 @@ bool WriteFileBlock(TextFile& file, std::string_view bytes);
 void CloseFile(TextFile& file);
 void EraseFile(TextFile& file);
 
+// cache_directory.cpp
+// The user's cache directory for the programs ($XDG_CACHE_HOME/cfgedit, else
+// ~/.cache/cfgedit), where a save keeps what finds no room beside the file;
+// empty when the user has no home.
+std::string CacheDirectoryPath();
+
+// file_identity.cpp
+// What tells one version of a file from another: the same file (device and
+// inode), the same size and the same modification time to the nanosecond.
+struct FileIdentity {
+  bool known = false;  // false: nothing stood there
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_seconds = 0;
+  long modified_nanoseconds = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+FileIdentity IdentityOfDescriptor(int fd);
+// The file a DOS-style name reaches, links followed.
+FileIdentity IdentityOfName(std::string_view name);
+
+// link_rule.cpp
+// Opens a host path as open(2) would with the flags (and the mode, for
+// O_CREAT), its symbolic links followed here so that the kernel's rule for
+// shared sticky directories holds whatever fs.protected_symlinks says: a
+// link in a sticky directory that every user may write is followed only
+// when its owner is the user or the directory's owner; any other gives
+// EACCES. -1 with errno set.
+int OpenFollowingLinkRule(const std::string& host_path, int flags, mode_t mode = 0);
+// True when that rule refuses a link on the way (to say why an open failed).
+bool LinkRuleRefuses(const std::string& host_path);
+
 // file_replacement.cpp
 // The existence test before a replacement: true unless the host says that
 // nothing stands under the name, or a directory does (which no save may
@@ -168,7 +203,8 @@ void EraseFile(TextFile& file);
 // in a directory the user may not search count.
 bool NameIsPresent(std::string_view name);
 // A file being replaced, a record of its own beside the text file. The new
-// contents wait in buffer until the commit; nothing touches the file before.
+// contents wait in buffer, or in the staging file of a streamed replacement,
+// until the commit; nothing touches the file before.
 struct FileReplacement {
   enum class Target {
     kNone,        // not open
@@ -180,20 +216,44 @@ struct FileReplacement {
   std::string host_path;  // where a new file is made (also for one removed meanwhile)
   int fd = -1;            // the file the name reached
   std::string buffer;
+  // A streamed replacement's staging file: the temporary file, beside the
+  // file, that the commit renames over it (staging_name set), or an unnamed
+  // file whose bytes the commit writes in place.
+  int staging_fd = -1;
+  int staging_directory_fd = -1;  // the directory of the file, where found
+  std::string staging_name;
+  std::string reached_name;  // the file's name in that directory
+  // After a successful commit: the file that holds the contents now.
+  FileIdentity written;
 };
-// OpenReplacement opens the name as the kernel allows (its link protection
-// applies; a refusal leaves 5, as does a dangling link, which is never
-// followed to create a file); a replacement still open is abandoned first,
-// never committed. The writes append to the record as they would to a text
-// file. CommitReplacement gives the contents to the file that open reached:
-// by a temporary file beside it, synced and renamed over it, where that
-// keeps the owner, group, mode and extended attributes (ACLs, security
-// labels); otherwise (several hard links, a sticky or unwritable directory,
-// an owner the user cannot give) written in place with the old bytes kept
-// until the new ones are flushed. AbandonReplacement drops the contents and
-// leaves no code. Every failure leaves one code and the old file byte for
-// byte as it was; the record is closed after a commit, whatever its outcome.
+// OpenReplacement opens the name (a refusal leaves 5: a link the rule of
+// shared sticky directories refuses, a dangling link, which is never
+// followed to create a file, a named pipe nobody reads); a replacement still
+// open is abandoned first, never committed. The writes append to the record
+// as they would to a text file. CommitReplacement gives the contents to the
+// file that open reached: by a temporary file beside it, synced and renamed
+// over it, where that keeps the owner, group, mode, extended attributes
+// (ACLs, security labels, capabilities) and inode flags, and in a sticky
+// directory only over the user's own file or in the user's own directory;
+// otherwise (several hard links, an unwritable directory, an owner the user
+// cannot give, no inode left) written in place, a synced copy of the old
+// bytes beside the file or in the cache directory until the new ones are
+// synced. The directory of a renamed file is synced too. It also removes
+// what a kill left of its own temporary files there. AbandonReplacement
+// drops the contents and leaves no code. Every failure leaves one code and
+// the old file byte for byte as it was; the record is closed after a commit,
+// whatever its outcome.
 void OpenReplacement(FileReplacement& replacement, std::string_view name);
+// Opens the assigned text file for writing, the careful way for what its
+// name reaches: an existing regular file gets the bytes in a staging file,
+// and only CommitReplacement, once the text file is closed, gives them to it
+// as it gives contents in memory; a new file is created as a plain open
+// creates it and takes the bytes as they come; a device file or a pipe (one
+// that nobody reads refused at once, 5) is written as it stands, and a DOS
+// device opened as OpenForWriting opens it. The links on the way follow the
+// rule of shared sticky directories. Only the existing file leaves the
+// replacement open.
+void OpenForReplacement(TextFile& file, FileReplacement& replacement);
 void WriteToFile(FileReplacement& replacement, std::string_view text, int width = 0);
 void WriteToFile(FileReplacement& replacement, char c, int width = 0);
 void WriteToFile(FileReplacement& replacement, long number, int width = 0);
@@ -216,21 +276,63 @@ class ReplacementGuard {
 
 // replacement_undo.cpp
 // What an ending signal must undo while a replacement is being committed:
-// its temporary file, or the old bytes of a file being written in place.
-// Plain data, so that a signal handler may use it.
+// its temporary file goes, and a file caught while written in place gets
+// its old bytes back from their copy, which goes only then. Plain data, so
+// that a signal handler may use it.
 struct ReplacementUndo {
-  static constexpr sig_atomic_t kNothing = 0, kTemporaryFile = 1, kFileInPlace = 2;
-  volatile sig_atomic_t stage = kNothing;
-  int directory_fd = -1;
-  char temporary_name[256] = {};
+  // A file of a directory to remove.
+  struct Removal {
+    volatile sig_atomic_t armed = 0;
+    int directory_fd = -1;
+    char name[NAME_MAX + 1] = {};
+  };
+  // The temporary file of the new contents, and the copy of the old bytes.
+  Removal new_contents, old_bytes;
+  volatile sig_atomic_t in_place = 0;
   int file_fd = -1;
-  const char* old_bytes = nullptr;
-  std::size_t old_size = 0;
+  int copy_fd = -1;  // -1: a file the user may not read has no copy
 };
 extern ReplacementUndo replacement_undo;
 // Removes the temporary file, or puts the old bytes back; async-signal-safe,
 // for the handlers of the signals that end the program.
 void AbandonReplacementOnSignal();
+
+// emergency_copy.cpp
+// What an ending signal writes so that edits not yet saved survive the end of
+// the program: the bytes, to a new file under a name that never replaces
+// anything (STEM.EXT, STEM2.EXT, ... up to 99), created with mode 600 and
+// synced, in the first of the places that takes it, the cache directory
+// ($XDG_CACHE_HOME/cfgedit, else ~/.cache/cfgedit) last. Plain data, so that
+// a signal handler may use it; it changes only with the signals held back.
+struct EmergencyCopy {
+  static constexpr int kPlaces = 3;
+  volatile sig_atomic_t armed = 0;
+  char places[kPlaces][PATH_MAX] = {};
+  int place_count = 0;
+  bool cache_is_last = false;
+  char cache_base[PATH_MAX] = {};  // made, as the cache directory, where missing
+  char stem[NAME_MAX + 1] = {};
+  char extension[16] = {};
+  char contents[4096] = {};
+  std::size_t size = 0;
+  char kept_text[128] = {};  // then the whole path of the copy and a line end
+  char lost_text[128] = {};  // a whole line
+  // What the handler did: nothing yet, the copy kept (written names it), or lost.
+  volatile sig_atomic_t outcome = 0;
+  char written[PATH_MAX + NAME_MAX + 2] = {};
+};
+extern EmergencyCopy emergency_copy;
+struct EmergencyCopyPlan {
+  std::vector<std::string> directories;  // whole paths, in the order tried
+  std::string stem, extension, contents, kept_text, lost_text;
+};
+// Arms the record; false (and nothing armed) when the plan does not fit it.
+bool ArmEmergencyCopy(const EmergencyCopyPlan& plan);
+void DisarmEmergencyCopy();
+// For the handlers of SIGHUP and SIGTERM; async-signal-safe. The report goes
+// to standard error, and to the terminal when standard error goes elsewhere.
+void WriteEmergencyCopyOnSignal();
+void ReportEmergencyCopyOnSignal();
 
 // byte_file.cpp
 struct ByteFile {
@@ -284,6 +386,9 @@ inline constexpr int kCurrentDrive = 0;
 // Empty does nothing; "C:" alone is accepted; another drive letter gives 15;
 // a failed change leaves its code (3 = path not found).
 void ChangeDirectory(std::string_view path);
+// A host path made whole from the current directory (as it stands now); a
+// path from the root as it is.
+std::string AbsoluteHostPath(const std::string& host_path);
 
 // program_services.cpp
 void SetArguments(int argc, const char* const* argv);

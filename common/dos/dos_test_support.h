@@ -1,5 +1,5 @@
-// The fixture of the DOS service tests, a limit on open files and the
-// printer's command held for a test.
+// The fixture of the DOS service tests, a limit on open files, and
+// environment variables (the printer's command among them) held for a test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "dos.h"
 #include "host_files.h"
@@ -42,25 +43,35 @@ class NoMoreFileHandles {
   rlimit saved_{};
 };
 
-// Sets LOGPRINT_PRINTER for the length of a test (or removes it) and puts
-// back what it was.
-class PrinterCommandSetting {
+// Sets an environment variable for the length of a test (or removes it) and
+// puts back what it was.
+class EnvironmentSetting {
  public:
-  explicit PrinterCommandSetting(const std::optional<std::string>& command) {
-    if (const char* old = std::getenv("LOGPRINT_PRINTER")) old_ = old;
-    Set(command);
+  EnvironmentSetting(std::string name, const std::optional<std::string>& value)
+      : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    Set(value);
   }
-  ~PrinterCommandSetting() { Set(old_); }
-  PrinterCommandSetting(const PrinterCommandSetting&) = delete;
-  PrinterCommandSetting& operator=(const PrinterCommandSetting&) = delete;
+  ~EnvironmentSetting() { Set(old_); }
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
 
  private:
-  static void Set(const std::optional<std::string>& command) {
-    if (command) {
-      setenv("LOGPRINT_PRINTER", command->c_str(), 1);
+  void Set(const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name_.c_str(), value->c_str(), 1);
     } else {
-      unsetenv("LOGPRINT_PRINTER");
+      unsetenv(name_.c_str());
     }
   }
+  std::string name_;
   std::optional<std::string> old_;
+};
+
+// Sets LOGPRINT_PRINTER for the length of a test (or removes it) and puts
+// back what it was.
+class PrinterCommandSetting : public EnvironmentSetting {
+ public:
+  explicit PrinterCommandSetting(const std::optional<std::string>& command)
+      : EnvironmentSetting("LOGPRINT_PRINTER", command) {}
 };

@@ -4,14 +4,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -22,6 +26,14 @@ namespace {
 
 class ReplacementTest : public DosTest {
  protected:
+  // The cache directory, where a write in place may keep the old bytes, is
+  // the test's own, and every user's.
+  void SetUp() override {
+    DosTest::SetUp();
+    chmod(scratch.path().c_str(), 0755);
+    chmod(home.path().c_str(), 0777);
+  }
+  std::filesystem::path Cache() const { return home.path() / "cfgedit"; }
   void Replace(std::string_view name, std::string_view contents) {
     OpenReplacement(replacement, name);
     ASSERT_EQ(LastIoResult(), 0) << name;
@@ -43,6 +55,8 @@ class ReplacementTest : public DosTest {
     return info.st_mode & 07777;
   }
   FileReplacement replacement;
+  TemporaryDirectory home;
+  EnvironmentSetting cache_home{"XDG_CACHE_HOME", home.path().string()};
 };
 
 TEST_F(ReplacementTest, ANewFileGetsTheContentsAndTheUsualPermissions) {
@@ -204,29 +218,55 @@ TEST_F(ReplacementTest, TheGuardAbandonsOnUnwinding) {
   EXPECT_EQ(Entries("."), std::vector<std::string>{"a.cfg"});
 }
 
+void ArmForRemoval(ReplacementUndo::Removal& removal, const char* name) {
+  removal.directory_fd = AT_FDCWD;
+  std::strcpy(removal.name, name);
+  removal.armed = 1;
+}
+
 // What a signal handler finds in the record is undone: the temporary file
-// goes, the old bytes of a file written in place come back.
+// goes, the old bytes of a file written in place come back from their copy,
+// which goes only then.
 TEST_F(ReplacementTest, TheSignalUndoRemovesOrPutsBack) {
   WriteWholeFile(".a.cfg.tmp001", "new");
-  replacement_undo.directory_fd = AT_FDCWD;
-  std::strcpy(replacement_undo.temporary_name, ".a.cfg.tmp001");
-  replacement_undo.stage = ReplacementUndo::kTemporaryFile;
+  ArmForRemoval(replacement_undo.new_contents, ".a.cfg.tmp001");
   AbandonReplacementOnSignal();
   EXPECT_TRUE(Entries(".").empty());
 
   WriteWholeFile("b.cfg", "half-written new bytes");
+  WriteWholeFile("b.cfg.old-abcdef", "old");
   const int fd = open("b.cfg", O_RDWR);
-  const std::string old_bytes = "old";
+  const int copy_fd = open("b.cfg.old-abcdef", O_RDONLY);
+  ArmForRemoval(replacement_undo.old_bytes, "b.cfg.old-abcdef");
   replacement_undo.file_fd = fd;
-  replacement_undo.old_bytes = old_bytes.data();
-  replacement_undo.old_size = old_bytes.size();
-  replacement_undo.stage = ReplacementUndo::kFileInPlace;
+  replacement_undo.copy_fd = copy_fd;
+  replacement_undo.in_place = 1;
   AbandonReplacementOnSignal();
-  close(fd);
   EXPECT_EQ(ReadWholeFile("b.cfg"), "old");
-  EXPECT_EQ(replacement_undo.stage, ReplacementUndo::kNothing);
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"b.cfg"});
+  EXPECT_EQ(replacement_undo.in_place, 0);
+  WriteWholeFile("b.cfg", "later bytes");
   AbandonReplacementOnSignal();
-  EXPECT_EQ(ReadWholeFile("b.cfg"), "old") << "undone once only";
+  EXPECT_EQ(ReadWholeFile("b.cfg"), "later bytes") << "undone once only";
+  close(fd);
+  close(copy_fd);
+}
+
+// A file whose old bytes cannot come back keeps the copy beside it.
+TEST_F(ReplacementTest, TheSignalUndoKeepsACopyItCouldNotPutBack) {
+  WriteWholeFile("b.cfg", "mixed");
+  WriteWholeFile("b.cfg.old-abcdef", "old");
+  const int read_only = open("b.cfg", O_RDONLY);
+  const int copy_fd = open("b.cfg.old-abcdef", O_RDONLY);
+  ArmForRemoval(replacement_undo.old_bytes, "b.cfg.old-abcdef");
+  replacement_undo.file_fd = read_only;
+  replacement_undo.copy_fd = copy_fd;
+  replacement_undo.in_place = 1;
+  AbandonReplacementOnSignal();
+  EXPECT_EQ(ReadWholeFile("b.cfg.old-abcdef"), "old");
+  EXPECT_EQ(replacement_undo.old_bytes.armed, 0);
+  close(read_only);
+  close(copy_fd);
 }
 
 TEST_F(ReplacementTest, AbandoningLeavesTheOldFile) {
@@ -373,6 +413,248 @@ TEST_F(ReplacementTest, ThePrinterGetsTheContentsAtTheCommit) {
   CommitReplacement(replacement);
   EXPECT_EQ(LastIoResult(), 0);
   EXPECT_EQ(ReadWholeFile("printout.txt"), "page\r\n");
+}
+
+// Where the old bytes wait while a file is written in place, looked at the
+// moment the new bytes start: beside the file when its directory takes them,
+// in the cache directory when not, nowhere for a file the user may not read.
+TEST_F(ReplacementTest, TheOldBytesAreCopiedBeforeAWriteInPlace) {
+  struct Case {
+    const char* name;
+    mode_t directory_mode;
+    mode_t file_mode;
+    const char* copy_in;  // "beside", "cache" or "" for no copy
+  };
+  const Case cases[] = {
+      {"a writable directory", 0777, 0666, "beside"},
+      {"an unwritable directory", 0555, 0666, "cache"},
+      {"a file the user may not read", 0555, 0222, ""},
+  };
+  const std::filesystem::path work = scratch.path() / "work";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(work);
+    std::filesystem::remove_all(Cache());
+    std::filesystem::create_directory(work);
+    WriteWholeFile(work / "a.cfg", "old bytes");
+    std::filesystem::create_hard_link(work / "a.cfg", work / "b.cfg");
+    chmod((work / "a.cfg").c_str(), c.file_mode);
+    chmod(work.c_str(), c.directory_mode);
+    std::string seen;
+    const auto look = [&] {
+      for (const auto& [where, directory] :
+           {std::pair{"beside", work}, std::pair{"cache", Cache()}}) {
+        if (!std::filesystem::is_directory(directory)) continue;
+        for (const std::string& name : Entries(directory)) {
+          if (name.find(".old-") == std::string::npos) continue;
+          seen += std::string(where) + ":" + ReadWholeFile(directory / name) + ";";
+          const std::string stem =
+              std::string(where) == "beside" ? "a.cfg" : std::string("%") + "work%a.cfg";
+          EXPECT_NE(name.find(stem + ".old-"), std::string::npos) << name;
+        }
+      }
+    };
+    const ChildOutcome outcome = RunInChild(Nobody(),
+                                            [] {
+                                              FileReplacement in_place;
+                                              OpenReplacement(in_place, "work/a.cfg");
+                                              WriteToFile(in_place, "new bytes");
+                                              CommitReplacement(in_place);
+                                              return std::to_string(LastIoResult());
+                                            },
+                                            {AtCall(SYS_write, "work/a.cfg").Doing(look)});
+    ASSERT_TRUE(outcome.ran) << outcome.error;
+    EXPECT_EQ(outcome.report, "0");
+    EXPECT_EQ(seen, *c.copy_in == '\0' ? "" : std::string(c.copy_in) + ":old bytes;");
+    chmod(work.c_str(), 0777);
+    EXPECT_EQ(ReadWholeFile(work / "b.cfg"), "new bytes");
+    EXPECT_EQ(Entries(work), (std::vector<std::string>{"a.cfg", "b.cfg"})) << "the copy went";
+    if (std::filesystem::is_directory(Cache())) {
+      EXPECT_TRUE(Entries(Cache()).empty());
+    }
+  }
+}
+
+// With no place for a complete copy, the file is not written in place at
+// all: a kill could otherwise leave it mixed with nothing to mend it from.
+TEST_F(ReplacementTest, NoPlaceForTheCopyRefusesTheWriteInPlace) {
+  const std::filesystem::path work = scratch.path() / "work";
+  std::filesystem::create_directory(work);
+  WriteWholeFile(work / "a.cfg", "old bytes");
+  chmod((work / "a.cfg").c_str(), 0666);
+  chmod(work.c_str(), 0555);
+  chmod(home.path().c_str(), 0755);
+  const ChildOutcome outcome = RunInChild(Nobody(), [] {
+    FileReplacement in_place;
+    OpenReplacement(in_place, "work/a.cfg");
+    WriteToFile(in_place, "new bytes");
+    CommitReplacement(in_place);
+    return std::to_string(LastIoResult());
+  });
+  ASSERT_TRUE(outcome.ran) << outcome.error;
+  EXPECT_EQ(outcome.report, "101");
+  EXPECT_EQ(ReadWholeFile(work / "a.cfg"), "old bytes");
+  chmod(work.c_str(), 0777);
+}
+
+void SetAge(const std::filesystem::path& path, int minutes) {
+  const timeval now{time(nullptr) - minutes * 60, 0};
+  const timeval times[2] = {now, now};
+  lutimes(path.c_str(), times);
+}
+
+// What a kill left of a save's own temporary files goes at the next save,
+// once it is ten minutes old; nothing else does.
+TEST_F(ReplacementTest, StaleTemporaryFilesOfTheSaveGo) {
+  struct Entry {
+    const char* name;
+    const char* kind;  // "file", "link", "directory"
+    int minutes_old;
+    uid_t owner;
+    bool removed;
+  };
+  const Entry entries[] = {
+      {".a.cfg.Ab3dE9", "file", 11, 0, true},        {".a.cfg.young1", "file", 9, 0, false},
+      {".a.cfg.Link01", "link", 60, 0, false},       {".a.cfg.Dir001", "directory", 60, 0, false},
+      {".a.cfg.Other1", "file", 60, kNobody, false}, {".a.cfg.seven77", "file", 60, 0, false},
+      {".b.cfg.Ab3dE9", "file", 60, 0, false},       {"a.cfg.old-Ab3dE9", "file", 60, 0, false},
+  };
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "a file replaced" : "a new file");
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+      std::filesystem::remove_all(entry.path());
+    }
+    if (existing) WriteWholeFile("a.cfg", "old");
+    for (const Entry& e : entries) {
+      if (std::string(e.kind) == "file") WriteWholeFile(e.name, "left by a kill");
+      if (std::string(e.kind) == "link") std::filesystem::create_symlink("a.cfg", e.name);
+      if (std::string(e.kind) == "directory") std::filesystem::create_directory(e.name);
+      lchown(e.name, e.owner, e.owner);
+      SetAge(e.name, e.minutes_old);
+    }
+    Replace("a.cfg", "new");
+    EXPECT_EQ(LastIoResult(), 0);
+    EXPECT_EQ(ReadWholeFile("a.cfg"), "new");
+    for (const Entry& e : entries) {
+      EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(e.name)), e.removed)
+          << e.name;
+    }
+  }
+}
+
+// A named pipe that nobody reads is refused at once; one with a reader gets
+// the contents as it stands.
+TEST_F(ReplacementTest, ANamedPipeIsOpenedWithoutWaiting) {
+  HangWatch watch;
+  ASSERT_EQ(mkfifo("pipe.cfg", 0600), 0);
+  OpenReplacement(replacement, "pipe.cfg");
+  EXPECT_EQ(LastIoResult(), 5);
+  EXPECT_EQ(replacement.target, FileReplacement::Target::kNone);
+  const int reader = open("pipe.cfg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  OpenReplacement(replacement, "pipe.cfg");
+  ASSERT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(replacement.target, FileReplacement::Target::kAsItStands);
+  WriteToFile(replacement, "through the pipe");
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(ReadToEnd(reader), "through the pipe");
+  close(reader);
+}
+
+// A streamed replacement: the text file writes into a staging file, the old
+// file stays as it was until the commit, and the commit takes the rename or
+// the write in place as CommitReplacement does for contents in memory.
+class StreamedReplacementTest : public ReplacementTest {
+ protected:
+  // Opens the name for replacement, writes the bytes through the text file,
+  // closes it and commits; the code of the first step that failed.
+  int Stream(std::string_view name, std::string_view bytes,
+             const std::function<void()>& before_commit = {}) {
+    AssignFile(output, name);
+    OpenForReplacement(output, replacement);
+    if (const int code = LastIoResult(); code != 0) return code;
+    WriteFileBlock(output, bytes);
+    CloseFile(output);
+    if (before_commit) before_commit();
+    if (const int code = LastIoResult(); code != 0) {
+      AbandonReplacement(replacement);
+      return code;
+    }
+    if (replacement.target != FileReplacement::Target::kNone) CommitReplacement(replacement);
+    return LastIoResult();
+  }
+  static ino_t Inode(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_ino;
+  }
+  TextFile output;
+};
+
+TEST_F(StreamedReplacementTest, AnExistingFileIsRenamedOverOnlyAtTheCommit) {
+  WriteWholeFile("out.prn", "old printout");
+  const ino_t inode = Inode("out.prn");
+  const std::string printout(300 * 1024, 'p');
+  std::vector<std::string> meanwhile;
+  EXPECT_EQ(Stream("OUT.PRN", printout,
+                   [&] {
+                     EXPECT_EQ(ReadWholeFile("out.prn"), "old printout");
+                     meanwhile = Entries(".");
+                   }),
+            0);
+  EXPECT_EQ(meanwhile.size(), 2u) << "the old file and its staging file";
+  EXPECT_EQ(ReadWholeFile("out.prn"), printout);
+  EXPECT_NE(Inode("out.prn"), inode);
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"out.prn"});
+}
+
+TEST_F(StreamedReplacementTest, AFileOfTwoNamesIsWrittenInPlaceFromAnUnnamedStagingFile) {
+  WriteWholeFile("out.prn", "old printout");
+  std::filesystem::create_hard_link("out.prn", "same.prn");
+  const ino_t inode = Inode("out.prn");
+  std::vector<std::string> meanwhile;
+  EXPECT_EQ(Stream("out.prn", "new printout", [&] { meanwhile = Entries("."); }), 0);
+  EXPECT_EQ(meanwhile, (std::vector<std::string>{"out.prn", "same.prn"}))
+      << "no staging file stands beside it";
+  EXPECT_EQ(ReadWholeFile("same.prn"), "new printout");
+  EXPECT_EQ(Inode("out.prn"), inode);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"out.prn", "same.prn"}));
+  EXPECT_TRUE(Entries(Cache()).empty());
+}
+
+// A new file is made as a plain open makes it and takes the bytes as they
+// come, through a link of the user's own to nothing too; the replacement
+// stays closed.
+TEST_F(StreamedReplacementTest, ANewFileTakesTheBytesAsTheyCome) {
+  AssignFile(output, "new.prn");
+  OpenForReplacement(output, replacement);
+  ASSERT_EQ(LastIoResult(), 0);
+  EXPECT_EQ(replacement.target, FileReplacement::Target::kNone);
+  WriteFileBlock(output, "printout");
+  EXPECT_EQ(ReadWholeFile("new.prn"), "printout");
+  CloseFile(output);
+  std::filesystem::create_directory("real");
+  std::filesystem::create_symlink("real/later.prn", "link.prn");
+  EXPECT_EQ(Stream("link.prn", "through the link"), 0);
+  EXPECT_EQ(ReadWholeFile("real/later.prn"), "through the link");
+}
+
+TEST_F(StreamedReplacementTest, AFailedWriteLeavesTheOldFileByteForByte) {
+  SmallTmpfs disk(scratch.path() / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.error();
+  WriteWholeFile("disk/out.prn", "old printout");
+  EXPECT_EQ(Stream("disk/out.prn", std::string(256 * 1024, 'x')), 101);
+  EXPECT_EQ(ReadWholeFile("disk/out.prn"), "old printout");
+  EXPECT_EQ(Entries("disk"), std::vector<std::string>{"out.prn"});
+}
+
+TEST_F(StreamedReplacementTest, DevicesAndPipesAreWrittenAsTheyStand) {
+  EXPECT_EQ(Stream("/dev/null", "gone"), 0);
+  EXPECT_EQ(replacement.target, FileReplacement::Target::kNone);
+  EXPECT_EQ(Stream("NUL", "gone"), 0);
+  EXPECT_EQ(Stream("/dev/full", "no room"), 101);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 }  // namespace

@@ -1,136 +1,27 @@
 // The replacement by a temporary file renamed over the old one, in the
 // directory of the file the name reached, with everything the old file had.
 #include <fcntl.h>
-#include <sys/random.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <ctime>
 #include <map>
 #include <string>
 
 #include "dos.h"
 #include "host_io.h"
 #include "replacement_internal.h"
-#include "signals_held_back.h"
 
 namespace {
 
-// A hidden name that no configuration ever has: a dot, as much of the
-// target's name as fits, a dot and six random characters.
-constexpr std::size_t kRandomLength = 6;
-constexpr std::size_t kKeptNameLength = NAME_MAX - 2 - kRandomLength;
-// Tries before a directory full of stale temporary files gives up.
-constexpr int kNameTries = 100;
-
-std::string TemporaryName(std::string_view target_name) {
-  constexpr std::string_view kLetters =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::array<unsigned char, kRandomLength> random{};
-  if (getrandom(random.data(), random.size(), GRND_NONBLOCK) !=
-      static_cast<ssize_t>(random.size())) {
-    for (std::size_t i = 0; i < random.size(); ++i) {
-      random[i] = static_cast<unsigned char>((getpid() >> i) ^ (clock() >> (i * 3)));
-    }
-  }
-  std::string name = "." + std::string(target_name.substr(0, kKeptNameLength)) + ".";
-  for (unsigned char r : random) name += kLetters[r % kLetters.size()];
-  return name;
-}
-
-// A temporary file of a directory, removed unless it was renamed, also when
-// an exception unwinds through its owner.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(int directory_fd) : directory_fd_(directory_fd) {}
-  ~TemporaryFile() { Remove(); }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  // A new name, never one that exists (a stale temporary file stays as it
-  // is); 0 or the errno value.
-  int Create(std::string_view target_name, mode_t mode) {
-    for (int attempt = 0; attempt < kNameTries; ++attempt) {
-      std::string name = TemporaryName(target_name);
-      const SignalsHeldBack held;
-      fd_ = openat(directory_fd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   mode);
-      if (fd_ >= 0) {
-        name_ = std::move(name);
-        ArmTemporaryUndo(directory_fd_, name_);
-        return 0;
-      }
-      if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-  }
-  int fd() const { return fd_; }
-  // Renames the file to target (over it, or never over anything); 0 or the errno value.
-  int RenameTo(const std::string& target, bool replace) {
-    const SignalsHeldBack held;
-    if (!Rename(target, replace)) return errno;
-    DisarmUndo();
-    name_.clear();
-    return 0;
-  }
-
- private:
-  // A file system without an exclusive rename gets a hard link, which never
-  // replaces anything either, and the temporary name goes.
-  bool Rename(const std::string& target, bool replace) const {
-    if (replace) return renameat(directory_fd_, name_.c_str(), directory_fd_, target.c_str()) == 0;
-    if (renameat2(directory_fd_, name_.c_str(), directory_fd_, target.c_str(), RENAME_NOREPLACE) ==
-        0) {
-      return true;
-    }
-    if (errno != EINVAL ||
-        linkat(directory_fd_, name_.c_str(), directory_fd_, target.c_str(), 0) != 0) {
-      return false;
-    }
-    unlinkat(directory_fd_, name_.c_str(), 0);
-    return true;
-  }
-  void Remove() {
-    const SignalsHeldBack held;
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (name_.empty()) return;
-    unlinkat(directory_fd_, name_.c_str(), 0);
-    DisarmUndo();
-    name_.clear();
-  }
-  int directory_fd_;
-  int fd_ = -1;
-  std::string name_;
-};
-
-// A descriptor closed at the end of its scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Makes the rename itself durable. Best effort: a directory the user may not
-// read cannot be synced, and the file has still been renamed.
-void SyncDirectory(int directory_fd) {
-  const Descriptor directory(openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() >= 0) fsync(directory.get());
-}
-
-int WriteAndSync(int fd, std::string_view contents) {
-  return WriteEveryByte(fd, contents) && fsync(fd) == 0 ? 0 : dos_code::kDiskWriteError;
+int WriteAndSync(int fd, const NewContents& contents) {
+  return WriteContents(fd, contents) && RetryingOnInterrupt([&] { return fsync(fd); }) == 0
+             ? 0
+             : dos_code::kDiskWriteError;
 }
 
 // Every extended attribute with its value; false when one cannot be read
@@ -166,8 +57,13 @@ bool TakeOverAttributes(int old_fd, int new_fd) {
   for (const auto& [name, value] : new_attributes) {
     if (old_attributes.count(name) == 0 && fremovexattr(new_fd, name.c_str()) != 0) return false;
   }
-  for (const auto& [name, value] : old_attributes) {
-    if (fsetxattr(new_fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+  for (const auto& attribute : old_attributes) {
+    const std::string& name = attribute.first;
+    const std::string& value = attribute.second;
+    if (RetryingOnInterrupt(
+            [&] { return fsetxattr(new_fd, name.c_str(), value.data(), value.size(), 0); }) != 0) {
+      return false;
+    }
   }
   return ReadAttributes(new_fd, new_attributes) && new_attributes == old_attributes;
 }
@@ -179,24 +75,48 @@ bool TakeOverMetadata(int old_fd, const struct stat& old, int new_fd) {
   struct stat now {};
   if (fstat(new_fd, &now) != 0) return false;
   if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-      fchown(new_fd, old.st_uid, old.st_gid) != 0) {
+      RetryingOnInterrupt([&] { return fchown(new_fd, old.st_uid, old.st_gid); }) != 0) {
     return false;
   }
-  if (!TakeOverAttributes(old_fd, new_fd) || fchmod(new_fd, old.st_mode & 07777) != 0) {
+  if (!TakeOverAttributes(old_fd, new_fd) ||
+      RetryingOnInterrupt([&] { return fchmod(new_fd, old.st_mode & 07777); }) != 0) {
     return false;
   }
   return fstat(new_fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
          now.st_mode == old.st_mode;
 }
 
+// The inode flags a user may change (chattr's S, d, A, ...) as the old file
+// has them; false when the new file cannot take them all. A file system
+// without inode flags has none to keep.
+bool TakeOverFlags(int old_fd, int new_fd) {
+  constexpr int kChangeable = FS_FL_USER_MODIFIABLE;
+  int old_flags = 0, new_flags = 0;
+  if (ioctl(old_fd, FS_IOC_GETFLAGS, &old_flags) != 0) return true;
+  if (ioctl(new_fd, FS_IOC_GETFLAGS, &new_flags) != 0) return false;
+  const int wanted = (new_flags & ~kChangeable) | (old_flags & kChangeable);
+  if (wanted != new_flags &&
+      RetryingOnInterrupt([&] { return ioctl(new_fd, FS_IOC_SETFLAGS, &wanted); }) != 0) {
+    return false;
+  }
+  return ioctl(new_fd, FS_IOC_GETFLAGS, &new_flags) == 0 &&
+         (new_flags & kChangeable) == (old_flags & kChangeable);
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Where the file that the descriptor reached stands, as the kernel keeps it
-// (never worked out from links by hand): its directory, opened, and its name
-// there; a directory fd of -1 when it cannot be found or the name now stands
-// for another file.
+// What may go wrong with a rename only for lack of rights, of a place or of
+// an inode: then a plain write in place still works.
+bool CallsForWritingInPlace(int error_number) {
+  return error_number == EACCES || error_number == EPERM || error_number == EBUSY ||
+         error_number == EXDEV || error_number == ENAMETOOLONG || error_number == ENOSPC ||
+         error_number == EDQUOT;
+}
+
+}  // namespace
+
 int ReachedDirectory(int fd, const struct stat& reached, std::string& name) {
   std::array<char, PATH_MAX> path{};
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
@@ -217,56 +137,62 @@ int ReachedDirectory(int fd, const struct stat& reached, std::string& name) {
   return directory_fd;
 }
 
-// What may go wrong with a rename only for lack of rights or of a place:
-// then a plain write in place still works.
-bool CallsForWritingInPlace(int error_number) {
-  return error_number == EACCES || error_number == EPERM || error_number == EBUSY ||
-         error_number == EXDEV || error_number == ENAMETOOLONG;
+// A sticky directory protects each user's names from the others: a rename
+// there replaces only the user's own file, for root too (who owns /tmp and
+// may rename anything in it).
+bool RenameKeepsFile(int directory_fd, const struct stat& old) {
+  if (old.st_nlink != 1) return false;
+  struct stat directory {};
+  if (fstat(directory_fd, &directory) != 0) return false;
+  return (directory.st_mode & S_ISVTX) == 0 || old.st_uid == geteuid();
 }
 
-}  // namespace
-
-int CreateByRename(const std::string& host_path, std::string_view contents) {
+int CreateByRename(const std::string& host_path, const NewContents& contents) {
   const Descriptor directory(
       open(DirectoryOfPath(host_path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0) return DosCodeForPath(errno, host_path);
   const std::string name = LastPartOfPath(host_path);
+  RemoveStaleTemporaries(directory.get(), name);
   TemporaryFile temporary(directory.get());
   // Created as any new file is: the umask or the directory's default ACL apply.
-  if (const int error = temporary.Create(name, 0666); error != 0) return DosCodeFromErrno(error);
+  if (const int error = CreateTemporary(directory.get(), name, 0666, temporary.entry());
+      error != 0) {
+    return WriteFailureCode(error);
+  }
   if (const int code = WriteAndSync(temporary.fd(), contents); code != 0) return code;
   // Something that appeared meanwhile (a link planted at the name) is never replaced.
-  if (const int error = temporary.RenameTo(name, false); error != 0) {
-    return error == EEXIST ? dos_code::kAccessDenied : DosCodeFromErrno(error);
+  if (const int error = RenameTemporary(temporary.entry(), name, false); error != 0) {
+    return error == EEXIST ? dos_code::kAccessDenied : WriteFailureCode(error);
   }
-  SyncDirectory(directory.get());
-  return 0;
+  return SyncDirectory(directory.get());
 }
 
-int ReplaceByRename(int old_fd, const struct stat& old, std::string_view contents) {
-  std::string name;
-  const Descriptor directory(ReachedDirectory(old_fd, old, name));
-  if (directory.get() < 0) return kWriteInPlace;
-  // In a sticky directory a rename sidesteps what the directory protects.
-  struct stat directory_info {};
-  if (fstat(directory.get(), &directory_info) != 0 || (directory_info.st_mode & S_ISVTX) != 0) {
+int FinishByRename(int old_fd, const struct stat& old, int directory_fd, const std::string& name,
+                   TemporaryEntry& temporary) {
+  if (!TakeOverFlags(old_fd, temporary.fd) || !TakeOverMetadata(old_fd, old, temporary.fd)) {
     return kWriteInPlace;
   }
-  TemporaryFile temporary(directory.get());
-  if (const int error = temporary.Create(name, 0600); error != 0) {
-    return CallsForWritingInPlace(error) ? kWriteInPlace : DosCodeFromErrno(error);
+  if (RetryingOnInterrupt([&] { return fsync(temporary.fd); }) != 0) {
+    return dos_code::kDiskWriteError;
   }
-  if (!WriteEveryByte(temporary.fd(), contents)) return dos_code::kDiskWriteError;
-  if (!TakeOverMetadata(old_fd, old, temporary.fd())) return kWriteInPlace;
-  if (fsync(temporary.fd()) != 0) return dos_code::kDiskWriteError;
+  // Another program's file renamed to the name meanwhile is not replaced.
   struct stat entry {};
-  if (fstatat(directory.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (fstatat(directory_fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
       !SameFile(entry, old)) {
-    return kWriteInPlace;
+    return dos_code::kAccessDenied;
   }
-  if (const int error = temporary.RenameTo(name, true); error != 0) {
-    return CallsForWritingInPlace(error) ? kWriteInPlace : DosCodeFromErrno(error);
+  if (const int error = RenameTemporary(temporary, name, true); error != 0) {
+    return CallsForWritingInPlace(error) ? kWriteInPlace : WriteFailureCode(error);
   }
-  SyncDirectory(directory.get());
-  return 0;
+  return SyncDirectory(directory_fd);
+}
+
+int ReplaceByRename(int old_fd, const struct stat& old, int directory_fd, const std::string& name,
+                    const NewContents& contents) {
+  TemporaryFile temporary(directory_fd);
+  if (const int error = CreateTemporary(directory_fd, name, 0600, temporary.entry()); error != 0) {
+    return CallsForWritingInPlace(error) ? kWriteInPlace : WriteFailureCode(error);
+  }
+  if (!WriteContents(temporary.fd(), contents)) return dos_code::kDiskWriteError;
+  return FinishByRename(old_fd, old, directory_fd, name, temporary.entry());
 }

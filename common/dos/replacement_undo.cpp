@@ -2,6 +2,7 @@
 // so that an ending signal leaves neither a temporary file nor a half-written
 // file behind.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,38 +13,60 @@
 
 ReplacementUndo replacement_undo;
 
-void ArmTemporaryUndo(int directory_fd, const std::string& name) {
-  replacement_undo.stage = ReplacementUndo::kNothing;
-  const std::size_t length = std::min(name.size(), sizeof replacement_undo.temporary_name - 1);
-  std::copy_n(name.data(), length, replacement_undo.temporary_name);
-  replacement_undo.temporary_name[length] = '\0';
-  replacement_undo.directory_fd = directory_fd;
-  replacement_undo.stage = ReplacementUndo::kTemporaryFile;
+namespace {
+
+ReplacementUndo::Removal& RemovalOf(UndoSlot slot) {
+  return slot == UndoSlot::kNewContents ? replacement_undo.new_contents
+                                        : replacement_undo.old_bytes;
 }
 
-void ArmInPlaceUndo(int fd, std::string_view old_bytes) {
-  replacement_undo.stage = ReplacementUndo::kNothing;
+void Remove(ReplacementUndo::Removal& removal) {
+  if (removal.armed == 0) return;
+  removal.armed = 0;
+  unlinkat(removal.directory_fd, removal.name, 0);
+}
+
+}  // namespace
+
+void ArmRemoval(UndoSlot slot, int directory_fd, const std::string& name) {
+  ReplacementUndo::Removal& removal = RemovalOf(slot);
+  removal.armed = 0;
+  const std::size_t length = std::min(name.size(), sizeof removal.name - 1);
+  std::copy_n(name.data(), length, removal.name);
+  removal.name[length] = '\0';
+  removal.directory_fd = directory_fd;
+  removal.armed = 1;
+}
+
+void DisarmRemoval(UndoSlot slot) { RemovalOf(slot).armed = 0; }
+
+void ArmInPlaceUndo(int fd, int copy_fd) {
+  replacement_undo.in_place = 0;
   replacement_undo.file_fd = fd;
-  replacement_undo.old_bytes = old_bytes.data();
-  replacement_undo.old_size = old_bytes.size();
-  replacement_undo.stage = ReplacementUndo::kFileInPlace;
+  replacement_undo.copy_fd = copy_fd;
+  replacement_undo.in_place = 1;
 }
 
-void DisarmUndo() { replacement_undo.stage = ReplacementUndo::kNothing; }
+void DisarmInPlaceUndo() { replacement_undo.in_place = 0; }
 
-bool OverwriteFile(int fd, const char* bytes, std::size_t size) {
+bool OverwriteFileFrom(int fd, int from) {
+  struct stat source {};
   const bool written =
-      lseek(fd, 0, SEEK_SET) == 0 && WriteEveryByte(fd, std::string_view(bytes, size));
-  const bool cut = ftruncate(fd, static_cast<off_t>(size)) == 0;
-  return written && cut && fsync(fd) == 0;
+      fstat(from, &source) == 0 && lseek(fd, 0, SEEK_SET) == 0 && CopyWholeFile(from, fd);
+  const bool cut =
+      written && RetryingOnInterrupt([&] { return ftruncate(fd, source.st_size); }) == 0;
+  return cut && RetryingOnInterrupt([&] { return fsync(fd); }) == 0;
 }
 
+// A file caught in place is put back from its copy first; the copy goes
+// only once the file is whole again, so that a mixed file always has it.
 void AbandonReplacementOnSignal() {
-  const int stage = replacement_undo.stage;
-  replacement_undo.stage = ReplacementUndo::kNothing;
-  if (stage == ReplacementUndo::kTemporaryFile) {
-    unlinkat(replacement_undo.directory_fd, replacement_undo.temporary_name, 0);
-  } else if (stage == ReplacementUndo::kFileInPlace) {
-    OverwriteFile(replacement_undo.file_fd, replacement_undo.old_bytes, replacement_undo.old_size);
+  if (replacement_undo.in_place != 0) {
+    replacement_undo.in_place = 0;
+    const bool whole = replacement_undo.copy_fd >= 0 &&
+                       OverwriteFileFrom(replacement_undo.file_fd, replacement_undo.copy_fd);
+    if (!whole) replacement_undo.old_bytes.armed = 0;
   }
+  Remove(replacement_undo.new_contents);
+  Remove(replacement_undo.old_bytes);
 }

@@ -17,6 +17,20 @@ bool LooksLikeOption(std::string_view word) {
   return word.size() > 1 && word.front() == '-' && word != kStandardStream;
 }
 
+bool Names(std::span<const std::string_view> names, std::string_view word) {
+  for (std::string_view name : names) {
+    if (name == word) return true;
+  }
+  return false;
+}
+
+// The option of a value that the word gives after "=", or empty.
+std::string_view OptionWithValueIn(std::span<const std::string_view> names, std::string_view word) {
+  const std::size_t equals = word.find('=');
+  if (equals == std::string_view::npos || !Names(names, word.substr(0, equals))) return {};
+  return word.substr(0, equals);
+}
+
 // A failed write of a usage or version text is a failure, as for any tool.
 int WriteAll(std::FILE* stream, const std::string& text, const char* name) {
   if (std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0) return 0;
@@ -27,16 +41,29 @@ int WriteAll(std::FILE* stream, const std::string& text, const char* name) {
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
+                                   const ProgramOptionNames& own) {
   ParsedCommandLine parsed;
   parsed.words.emplace_back(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
+    const std::string_view with_value = OptionWithValueIn(own.with_value, word);
     if (options_ended || !LooksLikeOption(word)) {
       parsed.words.emplace_back(word);
     } else if (word == kEndOfOptions) {
       options_ended = true;
+    } else if (Names(own.flags, word)) {
+      parsed.options.emplace_back(word, "");
+    } else if (!with_value.empty()) {
+      parsed.options.emplace_back(with_value, word.substr(with_value.size() + 1));
+    } else if (Names(own.with_value, word) && i + 1 < argc) {
+      parsed.options.emplace_back(word, argv[++i]);
+    } else if (Names(own.with_value, word)) {
+      if (parsed.action == ParsedCommandLine::Action::kRun) {
+        parsed.action = ParsedCommandLine::Action::kMissingValue;
+      }
+      parsed.option_without_value = word;
     } else if (parsed.action == ParsedCommandLine::Action::kRun) {
       parsed.action = word == kHelpOption      ? ParsedCommandLine::Action::kHelp
                       : word == kVersionOption ? ParsedCommandLine::Action::kVersion
@@ -62,10 +89,20 @@ int AnswerCommandLine(const ParsedCommandLine& parsed, const CommandLineTexts& t
           texts.name);
       return 2;
     }
+    case Action::kMissingValue:
+      return RefuseCommandLine(texts,
+                               "option '" + parsed.option_without_value + "' requires an argument");
     case Action::kRun:
       break;
   }
   return 0;
+}
+
+int RefuseCommandLine(const CommandLineTexts& texts, std::string_view problem) {
+  const std::string name = texts.name;
+  WriteAll(stderr, name + ": " + std::string(problem) + "\nTry '" + name + " --help'.\n",
+           texts.name);
+  return 2;
 }
 
 ArgumentVector::ArgumentVector(std::vector<std::string>& words) {

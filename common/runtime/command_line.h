@@ -3,8 +3,10 @@
 // else happens (no file created, the screen never taken).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What a program says about itself.
@@ -14,22 +16,40 @@ struct CommandLineTexts {
   const char* version;  // the --version line, without its line end
 };
 
+// The options of a program's own, beyond those every program takes: those
+// that stand alone, and those that take a value, the next word whatever it
+// is ("--get port") or the rest of the word after "=" ("--get=port").
+struct ProgramOptionNames {
+  std::span<const std::string_view> flags;
+  std::span<const std::string_view> with_value;
+};
+
 struct ParsedCommandLine {
-  enum class Action { kRun, kHelp, kVersion, kUnknownOption } action = Action::kRun;
+  enum class Action { kRun, kHelp, kVersion, kUnknownOption, kMissingValue } action = Action::kRun;
   // The program's name and its operands ("--" taken out), for StartProgram.
   std::vector<std::string> words;
-  std::string unknown_option;  // with kUnknownOption
+  // The program's own options in the order given, each with its value
+  // (empty for a flag).
+  std::vector<std::pair<std::string, std::string>> options;
+  std::string unknown_option;        // with kUnknownOption
+  std::string option_without_value;  // with kMissingValue: the option, the last word
 };
 
 // command_line.cpp
-// Reads the arguments in order: the first option decides; "-" alone is an
-// operand (standard output for logprint), and after "--" every word is one.
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+// Reads the arguments in order: the first of --help, --version and an
+// unknown option decides, the program's own options are gathered whatever
+// stands around them; "-" alone is an operand (standard output for
+// logprint), and after "--" every word is one.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
+                                   const ProgramOptionNames& own = {});
 // The usage text, the version line, or the refusal of an unknown option
 // ("NAME: unknown option 'ARG'" and "Try 'NAME --help'." on standard
-// error); gives the exit status: 0, 2 for an unknown option, 1 when the
-// text could not be written.
+// error) or of an option without its value; gives the exit status: 0, 2 for
+// a refusal, 1 when the text could not be written.
 int AnswerCommandLine(const ParsedCommandLine& parsed, const CommandLineTexts& texts);
+// A command line the program cannot run: "NAME: PROBLEM" and the usage
+// hint on standard error; gives the exit status 2.
+int RefuseCommandLine(const CommandLineTexts& texts, std::string_view problem);
 
 // The arguments as main takes them, pointing into a ParsedCommandLine's words.
 class ArgumentVector {

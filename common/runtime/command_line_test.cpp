@@ -55,6 +55,112 @@ TEST(CommandLineTest, EachOptionAndOperand) {
   }
 }
 
+// A program's own options: flags alone, options with a value from the next
+// word or after "=", gathered in order among the operands.
+TEST(CommandLineTest, ProgramOwnOptions) {
+  constexpr std::string_view kFlags[] = {"--print", "--json"};
+  constexpr std::string_view kWithValue[] = {"--get", "--set"};
+  const ProgramOptionNames own{kFlags, kWithValue};
+  using Options = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* name;
+    std::vector<const char*> arguments;
+    Action action;
+    Options options;
+    std::vector<std::string> operands;
+    std::string refused;  // the unknown option, or the option without its value
+  };
+  const Case cases[] = {
+      {"a flag", {"--print", "A"}, Action::kRun, {{"--print", ""}}, {"A"}, ""},
+      {"flags in order",
+       {"A", "--json", "--print"},
+       Action::kRun,
+       {{"--json", ""}, {"--print", ""}},
+       {"A"},
+       ""},
+      {"a value in the next word",
+       {"--get", "port", "A"},
+       Action::kRun,
+       {{"--get", "port"}},
+       {"A"},
+       ""},
+      {"a value after =", {"--get=port", "A"}, Action::kRun, {{"--get", "port"}}, {"A"}, ""},
+      {"an empty value after =", {"--set=", "A"}, Action::kRun, {{"--set", ""}}, {"A"}, ""},
+      {"a value holding =",
+       {"--set", "port=1", "A"},
+       Action::kRun,
+       {{"--set", "port=1"}},
+       {"A"},
+       ""},
+      {"the next word is the value whatever it is",
+       {"--get", "--print", "A"},
+       Action::kRun,
+       {{"--get", "--print"}},
+       {"A"},
+       ""},
+      {"the end of options as a value is no end",
+       {"--get", "--", "-x"},
+       Action::kUnknownOption,
+       {{"--get", "--"}},
+       {},
+       "-x"},
+      {"repeated",
+       {"--set", "a=1", "--set", "b=2", "A"},
+       Action::kRun,
+       {{"--set", "a=1"}, {"--set", "b=2"}},
+       {"A"},
+       ""},
+      {"after the end of options an operand", {"--", "--print"}, Action::kRun, {}, {"--print"}, ""},
+      {"a flag given a value is unknown",
+       {"--print=yes"},
+       Action::kUnknownOption,
+       {},
+       {},
+       "--print=yes"},
+      {"an abbreviation is unknown", {"--pri"}, Action::kUnknownOption, {}, {}, "--pri"},
+      {"a prefix of a name with = is unknown",
+       {"--ge=port"},
+       Action::kUnknownOption,
+       {},
+       {},
+       "--ge=port"},
+      {"a missing value", {"A", "--get"}, Action::kMissingValue, {}, {"A"}, "--get"},
+      {"help wins over the program's options",
+       {"--print", "--help"},
+       Action::kHelp,
+       {{"--print", ""}},
+       {},
+       ""},
+      {"the first refusal decides", {"-x", "--get"}, Action::kUnknownOption, {}, {}, "-x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<const char*> argv = {"prog"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ParsedCommandLine parsed =
+        ParseCommandLine(static_cast<int>(argv.size()), argv.data(), own);
+    EXPECT_EQ(parsed.action, c.action);
+    EXPECT_EQ(parsed.options, c.options);
+    std::vector<std::string> expected_words = {"prog"};
+    expected_words.insert(expected_words.end(), c.operands.begin(), c.operands.end());
+    if (c.action == Action::kRun || c.action == Action::kMissingValue) {
+      EXPECT_EQ(parsed.words, expected_words);
+    }
+    EXPECT_EQ(
+        c.action == Action::kMissingValue ? parsed.option_without_value : parsed.unknown_option,
+        c.refused);
+  }
+}
+
+// Without options of its own a program refuses their names like any other.
+TEST(CommandLineTest, OwnOptionsAreUnknownToOtherPrograms) {
+  const char* argv[] = {"prog", "--get", "port"};
+  const ParsedCommandLine parsed = ParseCommandLine(3, argv);
+  EXPECT_EQ(parsed.action, Action::kUnknownOption);
+  EXPECT_EQ(parsed.unknown_option, "--get");
+  EXPECT_TRUE(parsed.options.empty());
+}
+
 TEST(CommandLineTest, ArgumentVectorIsAsMainTakesIt) {
   std::vector<std::string> words = {"prog", "-x", "my file"};
   ArgumentVector arguments(words);

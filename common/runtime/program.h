@@ -46,11 +46,13 @@ int RunProgramOn(Display& display, const ProgramOptions& options, void (*body)()
 // program_signals.cpp
 // The only place the programs' signal handlers are installed. Every signal
 // whose default action ends the program takes one ending path first (a
-// replacement under way undone, every printer command ended and reaped,
-// the terminal given back) and ends with 128 + the signal (crashes by the
-// signal itself, for the core dump); SIGTSTP gives the terminal back and
-// stops, SIGCONT takes it again; SIGINT is the console's Ctrl-Break, or ends
-// the run at once where the options ask for it.
+// replacement under way undone, for SIGHUP and SIGTERM the emergency copy of
+// edits not yet saved written, every printer command ended and reaped, the
+// terminal given back, then where the edits went reported) and ends with
+// 128 + the signal (crashes by the signal itself, for the core dump); while
+// an ending handler runs, the other ending signals wait. SIGTSTP gives the
+// terminal back and stops, SIGCONT takes it again; SIGINT is the console's
+// Ctrl-Break, or ends the run at once where the options ask for it.
 void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOptions& options = {},
                            int messages_fd = STDOUT_FILENO);
 

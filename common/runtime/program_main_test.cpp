@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -244,6 +245,36 @@ TEST(ProgramMainTest, AnEndingSignalEndsThePrinterCommandTheProgramWaitsFor) {
     EXPECT_FALSE(printer_left) << "the printer command is ended and reaped";
     if (printer_left) kill(printer, SIGKILL);
   }
+}
+
+// A second ending signal that comes while the first one's handler removes
+// the temporary file of a save waits: the first handler finishes its undo and
+// ends the program with its own status.
+TEST(ProgramMainTest, ASecondEndingSignalWaitsForTheFirstHandler) {
+  const ScratchDirectory scratch;
+  WriteWholeFile("a.cfg", "old");
+  const ChildOutcome outcome = RunInChild(
+      ChildUser{},
+      [] {
+        char name[] = "prog";
+        char* argv[] = {name, nullptr};
+        return std::to_string(RunPlainProgram(1, argv, {.name = "prog"}, [] {
+          FileReplacement replacement;
+          OpenReplacement(replacement, "a.cfg");
+          WriteToFile(replacement, "new");
+          CommitReplacement(replacement);
+        }));
+      },
+      {AtCall(SYS_fsync, "/.a.cfg.").Sending(SIGTERM), AtCall(SYS_unlinkat).Sending(SIGHUP)});
+  ASSERT_TRUE(outcome.ran) << outcome.error;
+  EXPECT_TRUE(outcome.signal_sent);
+  EXPECT_EQ(outcome.exit_code, 128 + SIGTERM);
+  EXPECT_EQ(ReadWholeFile("a.cfg"), "old");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"a.cfg"}) << "the temporary file went";
 }
 
 }  // namespace

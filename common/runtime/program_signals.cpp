@@ -62,16 +62,23 @@ void Call(void (*hook)()) {
 
 // The one path every ending signal takes before the program ends.
 // A replacement under way is undone first: its temporary file removed, or
-// the old bytes of a file written in place put back. Then every printer
-// command still running is ended, and the terminal given back.
-void BeforeEnding() {
+// the old bytes of a file written in place put back. Where the signal says
+// the user is gone (a closed terminal, a shutdown), the edits not yet saved
+// are written to a file of their own. Then every printer command still
+// running is ended, the terminal given back, and the user told where the
+// edits went.
+void BeforeEnding(bool keep_edits = false) {
   AbandonReplacementOnSignal();
+  if (keep_edits) WriteEmergencyCopyOnSignal();
   EndPrintersOnSignal();
   Call(signal_state.hooks.give_back);
+  if (keep_edits) ReportEmergencyCopyOnSignal();
 }
 
+// SIGHUP and SIGTERM end a program whose user did not ask for it, and
+// lose nothing the user typed; any other ending signal ends it as it is.
 extern "C" void OnEndingSignal(int signal_number) {
-  BeforeEnding();
+  BeforeEnding(signal_number == SIGHUP || signal_number == SIGTERM);
   _exit(128 + signal_number);
 }
 
@@ -107,19 +114,43 @@ extern "C" void OnCrash(int signal_number) {
   raise(signal_number);
 }
 
-void Install(int signal_number, void (*handler)(int), int flags) {
+// What waits while an ending handler runs: every signal whose handler ends
+// the program or touches the terminal, so that a second signal cannot cut
+// the first one's undo short (the crashes, which come from the handler's own
+// fault, cannot wait).
+sigset_t EndingHandlerMask() {
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int signal_number : kEndingSignals) sigaddset(&mask, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&mask, signal_number);
+  }
+  for (int signal_number : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&mask, signal_number);
+  return mask;
+}
+
+void Install(int signal_number, void (*handler)(int), int flags, bool ending = false) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
+  if (ending) {
+    action.sa_mask = EndingHandlerMask();
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
   sigaction(signal_number, &action, nullptr);
 }
 
-void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), int flags) {
+void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), int flags,
+             bool ending = false) {
   struct sigaction action {};
   action.sa_sigaction = handler;
   action.sa_flags = flags | SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
+  if (ending) {
+    action.sa_mask = EndingHandlerMask();
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -164,9 +195,9 @@ void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOption
   alternate.ss_sp = signal_stack.stack;
   alternate.ss_size = sizeof signal_stack.stack;
   sigaltstack(&alternate, nullptr);
-  for (int signal_number : kEndingSignals) Install(signal_number, OnEndingSignal, 0);
+  for (int signal_number : kEndingSignals) Install(signal_number, OnEndingSignal, 0, true);
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-    Install(signal_number, OnEndingSignal, 0);
+    Install(signal_number, OnEndingSignal, 0, true);
   // Ctrl-Z typed in the editor is a key (the terminal is raw); SIGTSTP comes
   // from the shell's job control or kill. A program without a screen keeps
   // the default actions.
@@ -180,8 +211,8 @@ void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOption
   Install(SIGXFSZ, SIG_IGN, 0);
   // SIGINT reaches the program only while the terminal is not raw (raw, Ctrl-C
   // is a key); restarted calls keep file operations from failing half-way.
-  Install(SIGINT, OnInterrupt, SA_RESTART);
+  Install(SIGINT, OnInterrupt, SA_RESTART, true);
   for (int signal_number : kCrashSignals) {
-    Install(signal_number, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+    Install(signal_number, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, true);
   }
 }

@@ -1,7 +1,9 @@
-// The save in a real terminal as a user meets it: a save the kernel refuses
-// (a dangling link, which is never followed to create a file) and a save
-// written in place (a file of two names, both of which see the new bytes).
+// The save in a real terminal as a user meets it: a save refused (a dangling
+// link, which is never followed to create a file), a save written in place
+// (a file of two names, both of which see the new bytes), a file another
+// program changed meanwhile, and the edits kept when the editor is ended.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -69,6 +71,63 @@ TEST_F(CfgeditSaveE2eTest, RefusedSaveAndSaveInPlace) {
   EXPECT_EQ(ReadWholeFile(directory_ / "SHARED.cfg"), kBlankFile);
   EXPECT_EQ(ReadWholeFile(directory_ / "copy" / "SHARED.cfg"), kBlankFile);
   EXPECT_EQ(InodeOf(directory_ / "SHARED.cfg"), inode) << "written in place";
+}
+
+const std::string kLoadedFile = "DOODLIX\r\n1.0\r\nH\r\nATZ\r\n";
+
+// F6 and A: every setting cleared, nothing saved yet.
+void ClearEverySetting(TmuxSession& session) {
+  session.SendKeys({"F6"});
+  ASSERT_TRUE(session.WaitForText("[L]ine or [A]ll")) << session.Text();
+  session.SendText("a");
+  session.WaitUntilSettled();
+}
+
+// The terminal goes away (SIGHUP) and a shutdown ends the editor (SIGTERM):
+// the edits are in TEST-saved.cfg beside the loaded file, and a terminal
+// still there says so below the given-back screen.
+TEST_F(CfgeditSaveE2eTest, AnEndedEditorKeepsItsUnsavedEdits) {
+  for (int signal_number : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    fs::remove(directory_ / "TEST-saved.cfg");
+    WriteWholeFile(directory_ / "TEST.cfg", kLoadedFile);
+    TmuxSession& session = Start({"TEST"});
+    ClearEverySetting(session);
+    ASSERT_EQ(kill(session.ProgramProcess(), signal_number), 0);
+    ASSERT_TRUE(session.WaitForExit(5000)) << session.Text();
+    EXPECT_EQ(session.ExitStatus(), 128 + signal_number);
+    EXPECT_EQ(ReadWholeFile(directory_ / "TEST-saved.cfg"), kBlankFile);
+    EXPECT_EQ(ReadWholeFile(directory_ / "TEST.cfg"), kLoadedFile);
+    EXPECT_TRUE(
+        Shows("cfgedit: the unsaved changes are in " + (directory_ / "TEST-saved.cfg").string()))
+        << session.Text();
+    EXPECT_FALSE(session.AlternateScreen());
+  }
+}
+
+// Another program writes the loaded file: F5 says so, and N leaves its bytes.
+TEST_F(CfgeditSaveE2eTest, AChangeOnDiskIsNotOverwrittenUnasked) {
+  WriteWholeFile(directory_ / "TEST.cfg", kLoadedFile);
+  TmuxSession& session = Start({"TEST"});
+  ClearEverySetting(session);
+  const std::string theirs = kLoadedFile + "theirs\r\n";
+  WriteWholeFile(directory_ / "TEST.cfg", theirs);
+  session.SendKeys({"F5"});
+  ASSERT_TRUE(session.WaitForText("Enter FileName:")) << session.Text();
+  session.WaitUntilSettled();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("File Changed on Disk, CONTINUE [Y/N]?")) << session.Text();
+  session.SendText("n");
+  session.WaitUntilSettled();
+  EXPECT_EQ(ReadWholeFile(directory_ / "TEST.cfg"), theirs);
+  session.SendKeys({"F5"});
+  ASSERT_TRUE(session.WaitForText("Enter FileName:")) << session.Text();
+  session.WaitUntilSettled();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("File Changed on Disk, CONTINUE [Y/N]?")) << session.Text();
+  session.SendText("y");
+  session.WaitUntilSettled();
+  EXPECT_EQ(ReadWholeFile(directory_ / "TEST.cfg"), kBlankFile) << "Y replaces it as asked";
 }
 
 }  // namespace

@@ -95,15 +95,21 @@ cmp -s out.txt file.prn || fail "printout into a pipe: the bytes differ from the
 # command, signal, exit status. The log is large, so the write blocks.
 large_log
 signal_cases=(
-  "a FIFO with no reader^fifo.prn^^INT^255"
+  "a FIFO whose reader does not read^fifo.prn^^INT^255"
   "a printer command that sleeps and ignores SIGINT^^^INT^255"
-  "SIGTERM into a FIFO with no reader^fifo.prn^^TERM^143"
+  "SIGTERM into a FIFO whose reader does not read^fifo.prn^^TERM^143"
   "SIGHUP into a printer that does not read^^^HUP^129"
 )
 for entry in "${signal_cases[@]}"; do
   IFS='^' read -r name output printer signal want_status <<<"$entry"
   rm -f fifo.prn
   mkfifo fifo.prn
+  reader=
+  if [[ -n $output ]]; then
+    # Opens the FIFO for reading and never reads it.
+    sleep 41 <fifo.prn &
+    reader=$!
+  fi
   marker="$SCRATCH/printer_ran.$signal"
   export LOGPRINT_PRINTER="trap '' INT; touch '$marker'; exec sleep 41"
   # The alarm: timeout passes the signal on, and kills a logprint that
@@ -114,6 +120,7 @@ for entry in "${signal_cases[@]}"; do
   kill -"$signal" "$pid"
   wait "$pid"
   status=$?
+  if [[ -n $reader ]]; then kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null; fi
   [[ $status -eq $want_status ]] || fail "$name: exit status $status, not $want_status"
   if [[ $signal == INT ]]; then
     grep -qxF '^C' out.txt || fail "$name: the break was not reported: $(cat out.txt)"
@@ -124,6 +131,15 @@ for entry in "${signal_cases[@]}"; do
   fi
 done
 unset LOGPRINT_PRINTER
+# --- A FIFO that nobody reads is refused at once, with the access-denied
+# status and a line that says why; nothing waits for a reader.
+rm -f fifo.prn
+mkfifo fifo.prn
+timeout -s KILL 5 "$logprint" fifo.prn >out.txt 2>err.txt
+status=$?
+[[ $status -eq 5 ]] || fail "a FIFO with no reader: exit status $status, not 5"
+grep -qxF "logprint: fifo.prn is a named pipe that nobody reads; nothing is printed" err.txt ||
+  fail "a FIFO with no reader: no message: $(cat err.txt)"
 # --- Printer commands that end without reading: named, with a non-zero exit.
 for log in small large; do
   for printer in "exit 0" "exit 3"; do

@@ -1,14 +1,17 @@
 // A test body run in a child process: as another user (real ownership and
-// permission checks, root's exemptions gone), and optionally sent a signal
-// the moment it enters a given system call, so that a kill lands exactly
-// inside the operation under test.
+// permission checks, root's exemptions gone), and optionally stopped by a
+// tracer at given system calls, where the tracer sends a signal, makes the
+// call fail or changes the file system, so that a kill, a failure or another
+// program's change lands exactly inside the operation under test.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Who the child runs as. The default is the test's own user.
@@ -29,14 +32,60 @@ struct SignalAtSystemCall {
   int signal = 0;
 };
 
+// One moment of the child's run and what the tracer does there. The moment is
+// the entry of the occurrence-th call that matches, counted from the moment
+// of the trap before (or from the start of the body): the call's number
+// (kAnySystemCall for every call) and, when path_part is set, a call one of
+// whose files holds it in its path (a path argument, joined to the directory
+// of its descriptor argument, or the file of a descriptor argument).
+inline constexpr long kAnySystemCall = -1;
+struct SystemCallTrap {
+  long system_call = kAnySystemCall;
+  std::string path_part;
+  int occurrence = 1;
+  // Run by the tracer while the child waits at the call's entry.
+  std::function<void()> action;
+  // Sent there: SIGKILL ends the child before the call runs; any other
+  // signal comes when the call returns (or interrupts it).
+  int signal = 0;
+  // The call is not made and fails with this errno value.
+  int fail_with = 0;
+
+  SystemCallTrap Doing(std::function<void()> what) const {
+    SystemCallTrap trap = *this;
+    trap.action = std::move(what);
+    return trap;
+  }
+  SystemCallTrap Sending(int signal_number) const {
+    SystemCallTrap trap = *this;
+    trap.signal = signal_number;
+    return trap;
+  }
+  SystemCallTrap Failing(int error_number) const {
+    SystemCallTrap trap = *this;
+    trap.fail_with = error_number;
+    return trap;
+  }
+};
+// The moment of a trap, to which Doing, Sending or Failing add what happens:
+// AtCall(SYS_fsync, "/.OLD.cfg.").Failing(EIO).
+inline SystemCallTrap AtCall(long system_call, std::string path_part = {}, int occurrence = 1) {
+  SystemCallTrap trap;
+  trap.system_call = system_call;
+  trap.path_part = std::move(path_part);
+  trap.occurrence = occurrence;
+  return trap;
+}
+
 struct ChildOutcome {
   bool ran = false;     // false: the child could not become the user, or be traced
   std::string error;    // why not
   bool exited = false;  // else it was killed by a signal
   int exit_code = -1;
   int signal = 0;
-  bool signal_sent = false;  // the system call was reached and the signal sent
-  std::string report;        // what the body returned, when it returned
+  bool signal_sent = false;     // every trap's moment came (the signal was sent)
+  std::size_t traps_fired = 0;  // how many traps' moments came, in order
+  std::string report;           // what the body returned, when it returned
 };
 
 // Runs body in a child as the user and gives back how it ended and the text
@@ -44,3 +93,7 @@ struct ChildOutcome {
 // ends with _exit, running no exit handlers and no destructors).
 ChildOutcome RunInChild(const ChildUser& user, const std::function<std::string()>& body,
                         std::optional<SignalAtSystemCall> signal_at = std::nullopt);
+// The same with the traps, taken in order; where a trap's moment never
+// comes, the child runs on untraced from there.
+ChildOutcome RunInChild(const ChildUser& user, const std::function<std::string()>& body,
+                        const std::vector<SystemCallTrap>& traps);

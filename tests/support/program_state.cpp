@@ -12,10 +12,12 @@
 
 void ResetProgramState() {
   editor = EditorState{};
+  script = ScriptState{};
   log_state = LogState{};
   popups = PopupState{};
   dos = DosState{};
   replacement_undo = ReplacementUndo{};
+  emergency_copy = EmergencyCopy{};
   printer_jobs = PrinterJobs{};
   io_errors = IoErrorState{};
   console = ConsoleState{};
