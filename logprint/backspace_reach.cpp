@@ -75,12 +75,6 @@ void CountBlockwise(const std::uint8_t* bytes, std::size_t count, BlockCounts& c
   CountBytewise(bytes + i, count - i, counts);
 }
 
-// What a block does to one side's cleaned length: characters added (a
-// carriage return or Ctrl-P adds two) and Backspaces.
-struct SideChange {
-  std::uint64_t added = 0, backspaces = 0;
-};
-
 // Going back from the end: the rest of a side after block k can take back as
 // many cleaned characters as its deepest fall below where it starts. Block
 // k+1 falls at most by its Backspaces, and what follows it falls reach[k+1]
@@ -97,23 +91,36 @@ void FillReach(const std::vector<SideChange>& changes, RunBuffer<std::uint64_t>&
   }
 }
 
+// Reads the block and counts what it does to each side.
+void CountBlock(const BlockWork& work, BlockBuffers& buffers, BlockSlot& slot) {
+  slot.read = ReadLogBlock(*work.input, slot.index, buffers.bytes);
+  if (slot.read.outcome != LogRead::Outcome::kWhole) return;
+  const ByteBuffer& block = buffers.bytes;
+  BlockCounts c;
+  if (log_state.vector_paths) {
+    CountBlockwise(block.begin(), block.size, c);
+  } else {
+    CountBytewise(block.begin(), block.size, c);
+  }
+  const std::uint64_t local_bytes = block.size - c.remote_bytes;
+  slot.local = {local_bytes - c.local_backspaces + c.local_returns, c.local_backspaces};
+  slot.remote = {c.remote_bytes - c.remote_backspaces + c.remote_returns, c.remote_backspaces};
+}
+
 }  // namespace
 
-void MeasureBackspaceReach(LogInput& input, BackspaceReach& reach) {
-  const std::size_t blocks = LogBlockCount(input);
+void MeasureBackspaceReach(PrintRun& run) {
+  const std::size_t blocks = LogBlockCount(run.input);
   std::vector<SideChange> local(blocks), remote(blocks);
+  StartBlockPass(run.passes, {CountBlock, &run.input, false}, blocks);
   for (std::size_t k = 0; k < blocks; ++k) {
-    const std::span<const std::uint8_t> block = LogBlock(input, k);
-    BlockCounts c;
-    if (log_state.vector_paths) {
-      CountBlockwise(block.data(), block.size(), c);
-    } else {
-      CountBytewise(block.data(), block.size(), c);
-    }
-    const std::uint64_t local_bytes = block.size() - c.remote_bytes;
-    local[k] = {local_bytes - c.local_backspaces + c.local_returns, c.local_backspaces};
-    remote[k] = {c.remote_bytes - c.remote_backspaces + c.remote_returns, c.remote_backspaces};
+    BlockSlot& slot = TakeBlock(run.passes, k);
+    if (slot.read.outcome != LogRead::Outcome::kWhole)
+      StopOnUnreadBlock(run.input, slot.read, false);
+    local[k] = slot.local;
+    remote[k] = slot.remote;
+    ReleaseBlock(run.passes, slot);
   }
-  FillReach(local, reach.local);
-  FillReach(remote, reach.remote);
+  FillReach(local, run.reach.local);
+  FillReach(remote, run.reach.remote);
 }

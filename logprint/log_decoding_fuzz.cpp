@@ -30,9 +30,9 @@ void CheckSide(const std::uint8_t* data, std::size_t size, bool remote) {
   // The first byte of the log chooses where the cleaning is cut in two.
   const std::size_t cut = size == 0 ? 0 : data[0] % (count + 1);
   std::vector<std::uint8_t> work(2 * count + kStoreSlack);
-  std::size_t cleaned = CleanInto(raw.data(), cut, work.data(), 0);
-  cleaned = CleanInto(raw.data() + cut, count - cut, work.data(), cleaned);
-  Check(Text(work, cleaned) == plain_decoding::Clean(side));
+  const Cleaned first = CleanInto(raw.data(), cut, work.data(), 0, 0);
+  const Cleaned second = CleanInto(raw.data() + cut, count - cut, work.data(), first.count, 0);
+  Check(Text(work, second.count) == plain_decoding::Clean(side));
 }
 
 }  // namespace

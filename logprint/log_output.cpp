@@ -8,6 +8,7 @@
 #include "locale_charset.h"
 #include "logprint.h"
 #include "plain_display.h"
+#include "printer_device.h"
 #include "program_stop.h"
 
 namespace {
@@ -37,8 +38,16 @@ void CloseOutput() {
   }
 }
 
+void AbandonOutput() {
+  TextFile& out = log_state.OutputFile;
+  if (out.mode == TextFile::Mode::kOutput && out.device->runs_command) EndPrinterCommand(out);
+}
+
 void WriteOutput(std::string_view text) {
-  if (WriteFileBlock(log_state.OutputFile, text)) return;
+  if (!WriteFileBlock(log_state.OutputFile, text)) StopOnFailedWrite();
+}
+
+void StopOnFailedWrite() {
   // A reader of a pipe or FIFO that has gone (`logprint - | head -1`) ends
   // the program quietly, as the host's tools end; a printer that stopped
   // reading is a failure of the printer command.
@@ -46,6 +55,7 @@ void WriteOutput(std::string_view text) {
     StopProgram(kClosedPipeStatus);
   }
   StopOnOutputError();
+  StopWithRuntimeError(dos_code::kDiskWriteError);
 }
 
 void OpenOutput() {

@@ -10,10 +10,34 @@ namespace {
 
 constexpr std::string_view kMissingMessage = "\r\nDOODLIX.LOG Does not Exist!\r\n";
 constexpr std::string_view kAccessDeniedMessage = "\r\nDOODLIX.LOG: File access denied.\r\n";
+
+// Who writes the printout: the main thread as each write's worth is full,
+// or a thread of its own, here in small writes so that a short log makes
+// many.
+struct Writing {
+  const char* name;
+  bool printout_writer;
+  std::size_t write_bytes;
+};
+constexpr Writing kWritings[] = {{"the main thread writes", false, kPrintoutBytes},
+                                 {"a writer thread writes", true, 4096}};
+
+void WriteAs(const Writing& writing) {
+  log_state.printout_writer = writing.printout_writer;
+  log_state.write_bytes = writing.write_bytes;
+}
 constexpr std::string_view kCompleted = "\r\nLog File Completed!\r\n";
 
 class LogPrinterMainTest : public LogTest {
  protected:
+  static std::size_t Threads() {
+    const auto entries = std::filesystem::directory_iterator("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+  }
+  static std::size_t OpenDescriptors() {
+    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+  }
   // Runs the program under an address-space limit and exits with its code.
   [[noreturn]] void RunWithMemoryLimit(rlim_t bytes) {
     rlimit limit{bytes, bytes};
@@ -87,19 +111,22 @@ TEST_F(LogPrinterMainTest, OutputFailuresStopWithTheirCode) {
       {"output on a full disk", "/dev/full", dos_code::kDiskWriteError},
       {"output that is a directory", ".", dos_code::kAccessDenied},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    StartHeadlessConsole(display_);
-    display_.plain_output.clear();
-    log_state = LogState{};
-    MakeLog("some text\r");
-    RunResult result = Run({c.output});
-    ASSERT_TRUE(result.stop.has_value());
-    EXPECT_EQ(result.stop->exit_code, c.exit_code);
-    EXPECT_TRUE(result.stop->to_stderr);
-    EXPECT_TRUE(result.stop->message.starts_with("Runtime error " + std::to_string(c.exit_code)));
-    EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
-    if (log_state.OutputFile.fd >= 0) close(log_state.OutputFile.fd);
+  for (const Writing& writing : kWritings) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + writing.name);
+      StartHeadlessConsole(display_);
+      display_.plain_output.clear();
+      log_state = LogState{};
+      WriteAs(writing);
+      MakeLog("some text\r");
+      RunResult result = Run({c.output});
+      ASSERT_TRUE(result.stop.has_value());
+      EXPECT_EQ(result.stop->exit_code, c.exit_code);
+      EXPECT_TRUE(result.stop->to_stderr);
+      EXPECT_TRUE(result.stop->message.starts_with("Runtime error " + std::to_string(c.exit_code)));
+      EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
+      if (log_state.OutputFile.fd >= 0) close(log_state.OutputFile.fd);
+    }
   }
 }
 
@@ -130,21 +157,26 @@ TEST_F(LogPrinterMainTest, AFailingPrinterCommandStopsWithACodeAndNamesTheComman
       {"no_such_printer_command_here", 10, dos_code::kFileNotFound},
       {"no_such_printer_command_here", 300000, dos_code::kFileNotFound},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + ", " + std::to_string(c.log_bytes) + " bytes");
-    setenv("LOGPRINT_PRINTER", c.command, 1);
-    StartHeadlessConsole(display_);
-    log_state = LogState{};
-    MakeLog(std::string(c.log_bytes, 'x'));
-    testing::internal::CaptureStderr();
-    RunResult result = Run();
-    std::string errors = testing::internal::GetCapturedStderr();
-    unsetenv("LOGPRINT_PRINTER");
-    ASSERT_TRUE(result.stop.has_value());
-    EXPECT_EQ(result.stop->exit_code, c.exit_code);
-    EXPECT_NE(errors.find(std::string("printer command \"") + c.command + "\""), std::string::npos)
-        << errors;
-    EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
+  for (const Writing& writing : kWritings) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.command) + ", " + std::to_string(c.log_bytes) + " bytes, " +
+                   writing.name);
+      setenv("LOGPRINT_PRINTER", c.command, 1);
+      StartHeadlessConsole(display_);
+      log_state = LogState{};
+      WriteAs(writing);
+      MakeLog(std::string(c.log_bytes, 'x'));
+      testing::internal::CaptureStderr();
+      RunResult result = Run();
+      std::string errors = testing::internal::GetCapturedStderr();
+      unsetenv("LOGPRINT_PRINTER");
+      ASSERT_TRUE(result.stop.has_value());
+      EXPECT_EQ(result.stop->exit_code, c.exit_code);
+      EXPECT_NE(errors.find(std::string("printer command \"") + c.command + "\""),
+                std::string::npos)
+          << errors;
+      EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
+    }
   }
 }
 
@@ -177,23 +209,28 @@ TEST_F(LogPrinterMainTest, WhatWasWrittenBeforeAFailureStaysWritten) {
   const std::filesystem::path disk = directory_ / "small_disk";
   SmallTmpfs small_disk(disk);
   if (!small_disk.mounted()) GTEST_SKIP() << "tmpfs cannot be mounted here: " << small_disk.error();
-  MakeLog(std::string(200 * 1024, 'x'));
-  RunResult result = Run({"small_disk/out.prn"});
-  // A stopped program leaves its output to the system to close.
-  if (log_state.OutputFile.fd >= 0) close(log_state.OutputFile.fd);
-  std::string written = ReadWholeFile(disk / "out.prn");
-  ASSERT_TRUE(result.stop.has_value());
-  EXPECT_EQ(result.stop->exit_code, dos_code::kDiskWriteError);
-  EXPECT_GT(written.size(), 0u);
-  EXPECT_TRUE(written.starts_with(
-      "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n"));
-  EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
+  for (const Writing& writing : kWritings) {
+    SCOPED_TRACE(writing.name);
+    StartHeadlessConsole(display_);
+    WriteAs(writing);
+    MakeLog(std::string(200 * 1024, 'x'));
+    RunResult result = Run({"small_disk/out.prn"});
+    // A stopped program leaves its output to the system to close.
+    if (log_state.OutputFile.fd >= 0) close(log_state.OutputFile.fd);
+    std::string written = ReadWholeFile(disk / "out.prn");
+    ASSERT_TRUE(result.stop.has_value());
+    EXPECT_EQ(result.stop->exit_code, dos_code::kDiskWriteError);
+    EXPECT_GT(written.size(), 0u);
+    EXPECT_TRUE(written.starts_with(
+        "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n"));
+    EXPECT_EQ(result.console.find("Log File Completed!"), std::string::npos);
+  }
 }
 
 TEST_F(LogPrinterMainTest, CompletesWithTheMessageAndLeavesNothingOfTheRunBehind) {
-  // Each run uses every buffer it has: a log of several windows with long
-  // Backspace runs, printed in more than one write; a log read whole; or a
-  // stop in the midst of the printout.
+  // Each run uses every buffer and thread it has: a log of many blocks with
+  // long Backspace runs, printed in more than one write; a log spooled; or
+  // a stop in the midst of the printout.
   std::string long_log;
   while (long_log.size() < 600000) {
     long_log += std::string(300, 'a') + Bytes({128 + 'r', 141}) + std::string(200, '\b');
@@ -216,7 +253,10 @@ TEST_F(LogPrinterMainTest, CompletesWithTheMessageAndLeavesNothingOfTheRunBehind
     SCOPED_TRACE(c.name);
     StartHeadlessConsole(display_);
     log_state.block_bytes = 64 * 1024;
-    log_state.window_blocks = 2;
+    // Every thread a run may have, so that each must be gone after it.
+    log_state.pass_workers = 3;
+    log_state.printout_writer = true;
+    log_state.write_bytes = 4096;
     std::filesystem::remove(directory_ / "DOODLIX.LOG");
     if (c.kernel_file != nullptr) {
       std::filesystem::create_symlink(c.kernel_file, directory_ / "DOODLIX.LOG");
@@ -224,28 +264,36 @@ TEST_F(LogPrinterMainTest, CompletesWithTheMessageAndLeavesNothingOfTheRunBehind
       MakeLog(c.log);
     }
     const std::size_t before = stream_memory.live_blocks;
+    const std::size_t open_before = OpenDescriptors();
+    const std::size_t threads_before = Threads();
     RunResult result = Run({c.output});
+    // A stopped program leaves its log and output to the system to close.
     if (log_state.OutputFile.fd >= 0) close(log_state.OutputFile.fd);
+    if (log_state.LogFile.fd >= 0) close(log_state.LogFile.fd);
     EXPECT_EQ(!result.stop.has_value(), c.completes);
     if (c.completes) {
       EXPECT_EQ(result.console, kCompleted);
     }
     EXPECT_EQ(stream_memory.live_blocks, before);
     EXPECT_EQ(MappingsOf(directory_ / "DOODLIX.LOG"), 0u);
+    // Nothing else stays open: not the file that held the kernel file, not
+    // a thread.
+    EXPECT_EQ(OpenDescriptors(), open_before);
+    EXPECT_EQ(Threads(), threads_before);
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LOGPRINT_ADDRESS_SANITIZER 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LOGPRINT_SANITIZER_RESERVES_MEMORY 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LOGPRINT_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LOGPRINT_SANITIZER_RESERVES_MEMORY 1
 #endif
 #endif
 
 TEST_F(LogPrinterMainTest, RunningOutOfMemoryStopsWithError203) {
-#ifdef LOGPRINT_ADDRESS_SANITIZER
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#ifdef LOGPRINT_SANITIZER_RESERVES_MEMORY
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
 #else
   // Memory grows only with a Backspace run: 24 MiB of text taken back whole
   // by 24 MiB of Backspaces must all be held, and the child may have only

@@ -27,30 +27,51 @@ void PrintHeader(Printout& printout, const DateTime& time, std::string_view titl
   AppendPrintout(printout, kTitleEndRows);
 }
 
+void BeforePass(LogPass pass) {
+  if (log_state.before_pass != nullptr) log_state.before_pass(pass);
+}
+
 void PrintSection(PrintRun& run, const DateTime& time, std::string_view title, bool remote) {
   PrintHeader(run.printout, time, title);
+  BeforePass(remote ? LogPass::kRemoteSide : LogPass::kLocalSide);
   PrintSide(run, remote);
   AppendPrintout(run.printout, kFormFeedRow);
+}
+
+void PrintSections(PrintRun& run, const RunThreads& threads) {
+  StartPrintout(run.printout, threads, run.input.size);
+  const DateTime time = UnpackTimeStamp(log_state.LogTime);
+  PrintSection(run, time, kLocalTitle, false);
+  PrintSection(run, time, kRemoteTitle, true);
+  FinishPrintout(run.printout);
 }
 
 }  // namespace
 
 void PrintLog() {
-  PrintRun run;
-  // A stop on the way leaves the old printout as it was.
+  // A stop on the way leaves the old printout as it was, once the run's
+  // threads have ended.
   const ReplacementGuard output(log_state.output_replacement);
+  PrintRun run;
   PrepareLogInput(run.input);
-  MeasureBackspaceReach(run.input, run.reach);
+  const RunThreads threads = RunThreadsFor(run.input.size);
+  StartBlockPasses(run.passes, threads.pass_workers, run.input.size);
+  BeforePass(LogPass::kBackspaceReach);
+  MeasureBackspaceReach(run);
   // A read failure left pending while the log was read stops the program
   // here, before the output is opened: nothing is emptied and no print job
   // is started for a log that could not be read.
   StopOnIoError();
   OpenOutput();
-  StartPrintout(run.printout);
-  const DateTime time = UnpackTimeStamp(log_state.LogTime);
-  PrintSection(run, time, kLocalTitle, false);
-  PrintSection(run, time, kRemoteTitle, true);
-  WritePrintout(run.printout);
+  try {
+    PrintSections(run, threads);
+  } catch (...) {
+    // The writer's thread ends first: then nothing writes to the output
+    // while it is abandoned.
+    StopPrintoutWriter(run.printout.writer);
+    AbandonOutput();
+    throw;
+  }
   CloseOutput();
   StopOnIoError();
 }

@@ -1,11 +1,16 @@
 // Fuzz target: the streaming printer against the plain reference, byte for
-// byte. The first byte chooses the block and window sizes, so that block
-// edges fall anywhere in a short log; the rest is the log.
+// byte. The first byte chooses the block size and the paths, so that block
+// edges fall anywhere in a short log; the second the threads that work on
+// the blocks and write the printout, and the size of its writes, so that
+// their edges fall anywhere too; the rest is the log.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "logprint.h"
@@ -22,20 +27,29 @@ int MemoryFile(const char* name) {
 }
 
 const int kLogFd = MemoryFile("fuzz_log");
-const int kPrintoutFd = MemoryFile("fuzz_printout");
 
 std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// The printout goes to a new file of a directory of its own, named as a
+// user names an output, and removed with the directory when the fuzzer ends.
+std::string MakePrintoutDirectory() {
+  std::string directory = std::filesystem::temp_directory_path() / "log_streaming_fuzz.XXXXXX";
+  if (mkdtemp(directory.data()) == nullptr) std::abort();
+  return directory;
+}
+
+const std::string kPrintoutDirectory = MakePrintoutDirectory();
+const std::string kPrintoutPath = kPrintoutDirectory + "/printout.prn";
+
+void RemovePrintoutDirectory() {
+  unlink(kPrintoutPath.c_str());
+  rmdir(kPrintoutDirectory.c_str());
+}
+
 std::string ReadPrintout() {
-  std::string printout;
-  char buffer[65536];
-  for (off_t at = 0;;) {
-    const ssize_t n = pread(kPrintoutFd, buffer, sizeof buffer, at);
-    if (n < 0) std::abort();
-    if (n == 0) return printout;
-    printout.append(buffer, static_cast<std::size_t>(n));
-    at += n;
-  }
+  std::ifstream file(kPrintoutPath, std::ios::binary);
+  if (!file) std::abort();
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 void Print() {
@@ -48,19 +62,26 @@ void Print() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::atexit(RemovePrintoutDirectory);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::string log(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (size < 2) return 0;
+  const std::string log(reinterpret_cast<const char*>(data) + 2, size - 2);
   if (ftruncate(kLogFd, 0) != 0 ||
       pwrite(kLogFd, log.data(), log.size(), 0) != static_cast<ssize_t>(log.size())) {
     std::abort();
   }
   ResetProgramState();
+  unlink(kPrintoutPath.c_str());
   log_state.block_bytes = 1 + data[0] % 32;
-  log_state.window_blocks = 1 + data[0] / 32 % 4;
   log_state.vector_paths = data[0] < 128;
-  const std::string output = FdPath(kPrintoutFd);
-  const char* argv[] = {"logprint", output.c_str()};
+  log_state.pass_workers = data[1] % 4;
+  log_state.printout_writer = (data[1] & 4) != 0;
+  log_state.write_bytes = 1 + (data[1] >> 3) * 13;
+  const char* argv[] = {"logprint", kPrintoutPath.c_str()};
   SetArguments(2, argv);
   try {
     Print();

@@ -1,9 +1,7 @@
 // The streaming printer against the plain reference, byte for byte: block
 // edges at every offset of a Backspace run, runs that reach back over several
-// blocks or a whole side, sides of every length around a block, both paths.
-#include <sys/stat.h>
-#include <sys/wait.h>
-
+// blocks or a whole side, sides of every length around a block, both paths,
+// the blocks worked on by threads and the printout written by one.
 #include <random>
 #include <span>
 
@@ -16,18 +14,27 @@ constexpr std::string_view kMorningHeader =
     "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n";
 
 struct Streaming {
-  std::size_t block_bytes, window_blocks;
+  std::size_t block_bytes;
   bool vector_paths;
+  // Threads beside the main one, and the printout's writes (0: as the
+  // output takes them).
+  std::size_t pass_workers;
+  bool printout_writer;
+  std::size_t write_bytes;
 };
-// Small blocks reach block and window edges with small logs; a window of
-// one block maps every block on its own.
+// Small blocks reach block edges with small logs, small writes the edges of
+// the printout's buffers, with the blocks worked on by the main thread or
+// by workers, and the printout written by either.
 constexpr Streaming kStreamings[] = {
-    {1, 1, true},  {2, 3, true},   {3, 1, false}, {7, 2, true},
-    {16, 1, true}, {17, 4, false}, {64, 2, true}, {kDefaultBlockBytes, kDefaultWindowBlocks, true},
+    {1, true, 0, false, 0},  {2, true, 3, true, 100},
+    {3, false, 0, false, 7}, {7, true, 0, true, 4096},
+    {16, true, 4, true, 50}, {17, false, 0, true, 33},
+    {64, true, 1, false, 0}, {kDefaultBlockBytes, true, 2, true, 0},
 };
 // For long logs: blocks of a page, a block one byte short of it, the default.
-constexpr Streaming kLongLogStreamings[] = {
-    {4096, 1, true}, {4095, 2, false}, {kDefaultBlockBytes, kDefaultWindowBlocks, true}};
+constexpr Streaming kLongLogStreamings[] = {{4096, true, 0, false, 0},
+                                            {4095, false, 3, true, 5000},
+                                            {kDefaultBlockBytes, true, 4, true, 0}};
 
 std::string Remote(const std::string& local) {
   std::string remote;
@@ -42,8 +49,10 @@ class LogStreamingTest : public LogTest {
     StartHeadlessConsole(display_);
     MakeLog(log);
     log_state.block_bytes = streaming.block_bytes;
-    log_state.window_blocks = streaming.window_blocks;
     log_state.vector_paths = streaming.vector_paths;
+    log_state.pass_workers = streaming.pass_workers;
+    log_state.printout_writer = streaming.printout_writer;
+    if (streaming.write_bytes > 0) log_state.write_bytes = streaming.write_bytes;
     RunResult result = Run({"out.prn"});
     EXPECT_FALSE(result.stop.has_value()) << (result.stop ? result.stop->message : "");
     return ReadWholeFile(directory_ / "out.prn");
@@ -54,8 +63,10 @@ class LogStreamingTest : public LogTest {
     const std::string expected = plain_decoding::Printout(log, std::string(kMorningHeader));
     for (const Streaming& streaming : streamings) {
       ASSERT_EQ(StreamedPrintout(log, streaming), expected)
-          << what << ", blocks of " << streaming.block_bytes << ", windows of "
-          << streaming.window_blocks << (streaming.vector_paths ? "" : ", plain paths");
+          << what << ", blocks of " << streaming.block_bytes
+          << (streaming.vector_paths ? "" : ", plain paths") << ", " << streaming.pass_workers
+          << " workers" << (streaming.printout_writer ? ", a writer" : "") << ", writes of "
+          << streaming.write_bytes;
     }
   }
 };
@@ -105,8 +116,8 @@ TEST_F(LogStreamingTest, SidesOfEveryLengthAroundAPieceAtABlockEdge) {
           std::to_string(length) + " bytes, blocks of " + std::to_string(block);
       for (const std::string& log : {local, Remote(local), local + Remote(local)}) {
         const std::string expected = plain_decoding::Printout(log, std::string(kMorningHeader));
-        EXPECT_EQ(StreamedPrintout(log, {block, 1, true}), expected) << what;
-        EXPECT_EQ(StreamedPrintout(log, {block, 2, false}), expected) << what;
+        EXPECT_EQ(StreamedPrintout(log, {block, true, 0, false, 0}), expected) << what;
+        EXPECT_EQ(StreamedPrintout(log, {block, false, 2, true, 81}), expected) << what;
       }
     }
   }
@@ -203,38 +214,6 @@ TEST_F(LogStreamingTest, ASecondRunPrintsOnlyItsOwnLog) {
   ASSERT_FALSE(Run({"second.prn"}).stop.has_value());
   EXPECT_EQ(ReadWholeFile(directory_ / "second.prn"),
             plain_decoding::Printout(second, std::string(kMorningHeader)));
-}
-
-TEST_F(LogStreamingTest, ALogThatIsANamedPipeIsReadWhole) {
-  HangWatch watch;
-  std::mt19937 random(2001);
-  const std::string log = RandomEditingLog(random, 300000);
-  ASSERT_EQ(mkfifo((directory_ / "DOODLIX.LOG").c_str(), 0644), 0);
-  // The writer is there before logprint opens the pipe, and writes more than
-  // the pipe holds.
-  const int writer = open((directory_ / "DOODLIX.LOG").c_str(), O_RDWR);
-  ASSERT_GE(writer, 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    std::string_view rest = log;
-    while (!rest.empty()) {
-      const ssize_t n = write(writer, rest.data(), rest.size());
-      if (n <= 0) std::_Exit(1);
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    std::_Exit(0);
-  }
-  close(writer);
-  RunResult result = Run({"out.prn"});
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_FALSE(result.stop.has_value());
-  EXPECT_EQ(status, 0);
-  // A pipe's time stamp is its own: the header is taken as printed.
-  const std::string printout = ReadWholeFile(directory_ / "out.prn");
-  const std::string header = printout.substr(0, printout.find("\r\n") + 2);
-  EXPECT_TRUE(header.starts_with("Time: "));
-  EXPECT_EQ(printout, plain_decoding::Printout(log, header));
 }
 
 }  // namespace

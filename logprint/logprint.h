@@ -2,16 +2,23 @@
 // remote side, cleans both and prints them as two sections.
 #pragma once
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "bounded_string.h"
 #include "dos.h"
@@ -62,13 +69,28 @@ struct RunBuffer {
 };
 using ByteBuffer = RunBuffer<std::uint8_t>;
 
-// The printer's default sizes: a block is what one step of a side pass
-// gathers and cleans, a window the blocks of a regular log mapped at a time
-// (2 MiB: few mappings, little address space and memory).
+// The printer's default block: what one step of a pass reads, gathers and
+// cleans (small enough to stay in a core's cache, large enough that a read
+// costs little).
 inline constexpr std::size_t kDefaultBlockBytes = 128 * 1024;
-inline constexpr std::size_t kDefaultWindowBlocks = 16;
-// The printout is handed to the output in writes of about this size.
+// The printout is handed to a file in writes of this size by the main
+// thread, and of kWriterBytes by a writer thread: fewer writes cost the
+// writer fewer wake-ups, and a log long enough for the thread has pages
+// enough to fill. Into a pipe a write is what the pipe holds.
 inline constexpr std::size_t kPrintoutBytes = 256 * 1024;
+inline constexpr std::size_t kWriterBytes = 1024 * 1024;
+// A pipe the printout goes into is grown to this, where the host allows.
+inline constexpr std::size_t kPipeBytes = 1024 * 1024;
+// A buffer of the printout holds a write's worth and up to one printed line
+// past it (80 characters and their line ends).
+inline constexpr std::size_t kPrintoutSlack = 128;
+// At most this many threads work on the blocks of a pass beside the main
+// thread: more gain nothing once the output takes the printout no faster.
+inline constexpr std::size_t kMostPassWorkers = 4;
+
+// The passes over the log, in their order: the pre-pass that bounds how far
+// a Backspace reaches, then one pass per side.
+enum class LogPass { kBackspaceReach, kLocalSide, kRemoteSide };
 
 // The log printer's program state (log_state.cpp).
 struct LogState {
@@ -84,33 +106,51 @@ struct LogState {
   // ends, the form feed, the tab and Backspace are shown as their glyphs.
   bool glyphs_for_controls = false;
   bool terminal_utf8 = true;
-  // How the printer goes through the log. Block and window sizes are
-  // settable so that tests reach block edges with small logs; vector_paths
-  // off takes the plain paths.
+  // How the printer goes through the log. The block size is settable so
+  // that tests reach block edges with small logs; vector_paths off takes
+  // the plain paths.
   std::size_t block_bytes = kDefaultBlockBytes;
-  std::size_t window_blocks = kDefaultWindowBlocks;
   bool vector_paths = true;
+  // The threads beside the main thread: how many work on the blocks of a
+  // pass, and whether one writes the printout. Unset, the CPUs the program
+  // may use and the log's size choose (RunThreadsFor); tests set them.
+  std::optional<std::size_t> pass_workers;
+  std::optional<bool> printout_writer;
+  // The size of the printout's writes; unset, as the output takes them
+  // (PrepareOutputWrites). Tests set it to reach the edges of writes.
+  std::optional<std::size_t> write_bytes;
+  // Called before each pass over the log, while nothing reads it: the tests
+  // change the log there, as the program that writes it may at any time.
+  // Null in the program.
+  void (*before_pass)(LogPass pass) = nullptr;
 };
 extern LogState log_state;
 
-// A window of a regular log mapped into memory; it is unmapped when the
-// window moves and when its owner goes.
-struct LogWindow {
-  LogWindow() = default;
-  LogWindow(const LogWindow&) = delete;
-  LogWindow& operator=(const LogWindow&) = delete;
-  ~LogWindow();
-  void* address = nullptr;
-  std::size_t length = 0, index = 0;
+// The log as the passes read it, a block at a time: a regular file where it
+// stands, anything else (a FIFO, a device) from the spool it was copied
+// into first, which the input closes when it goes. The size is the log's
+// when the run began: what it grows by later is not printed.
+struct LogInput {
+  LogInput() = default;
+  LogInput(const LogInput&) = delete;
+  LogInput& operator=(const LogInput&) = delete;
+  ~LogInput();
+  int fd = -1;  // what the passes read: the log or its spool
+  int spool_fd = -1;
+  std::uint64_t size = 0;
 };
 
-// The log as the passes read it: a regular file mapped a window at a time,
-// anything else (a FIFO, a device) read whole into `held` first.
-struct LogInput {
-  std::uint64_t size = 0;
-  bool mapped = false;
-  ByteBuffer held;
-  LogWindow window;
+// How a block of the log was read: whole, or found missing because the log
+// shrank since the run began, or refused by the host (errno in `error`).
+struct LogRead {
+  enum class Outcome { kWhole, kShrank, kFailed } outcome = Outcome::kWhole;
+  int error = 0;
+};
+
+// What a block does to one side's cleaned length: characters added (a
+// carriage return or Ctrl-P adds two) and Backspaces.
+struct SideChange {
+  std::uint64_t added = 0, backspaces = 0;
 };
 
 // Per block of the log: how many cleaned characters of each side the rest
@@ -119,27 +159,112 @@ struct BackspaceReach {
   RunBuffer<std::uint64_t> local, remote;
 };
 
-// One side pass: the block's bytes of the side, and the cleaned characters
-// not yet handed on, from pending_start to the end of pending.
+// A block of a pass as it is worked on, and left for the main thread.
+struct BlockSlot {
+  enum class State { kFree, kWorking, kDone } state = State::kFree;
+  std::size_t index = 0;
+  LogRead read;
+  // The pre-pass: what the block does to each side.
+  SideChange local, remote;
+  // A side pass: the block cleaned on its own, which makes a pair that
+  // composes with what came before: the Backspaces that found nothing of
+  // the block to take back (they take back what came before), and the
+  // characters that stay.
+  std::size_t backspaces_below = 0;
+  ByteBuffer cleaned;
+};
+
+// What one thread works on a block with: the block as read, and the side's
+// characters gathered from it.
+struct BlockBuffers {
+  ByteBuffer bytes, side;
+};
+
+// What a pass does to each block: `work` reads block slot.index into the
+// slot, on whatever thread takes it, touching nothing but the slot, the
+// buffers and what the pass only reads.
+struct BlockWork {
+  void (*work)(const BlockWork& work, BlockBuffers& buffers, BlockSlot& slot) = nullptr;
+  const LogInput* input = nullptr;
+  bool remote = false;
+};
+
+struct BlockPasses;
+struct PassWorker {
+  BlockPasses* passes = nullptr;
+  BlockBuffers buffers;
+  pthread_t thread{};
+};
+
+// The threads that work on the blocks of a pass while the main thread takes
+// the blocks in their order from the slots; each thread has every signal
+// held back, so that the main thread takes them. Without workers the main
+// thread works on each block as it takes it. Stopped and joined when it
+// goes, however the run ends.
+struct BlockPasses {
+  BlockPasses() = default;
+  BlockPasses(const BlockPasses&) = delete;
+  BlockPasses& operator=(const BlockPasses&) = delete;
+  ~BlockPasses();
+  std::mutex mutex;
+  std::condition_variable slot_freed, block_done;
+  // Block k is worked into slot k % slots.size().
+  std::vector<BlockSlot> slots;
+  std::array<PassWorker, kMostPassWorkers> workers;
+  std::size_t worker_count = 0;
+  BlockBuffers own;  // the main thread's, without workers
+  BlockWork work;
+  std::size_t block_count = 0, next_block = 0, free_slots = 0;
+  bool stopping = false;
+};
+
+// One side pass: the cleaned characters not yet handed on, from
+// pending_start to the end of pending.
 struct SideBuffers {
-  ByteBuffer side_bytes, pending;
+  ByteBuffer pending;
   std::size_t pending_start = 0;
 };
 
-// The printout not yet written, and how far the current 80-byte piece of a
-// stream is filled.
+// The printout's buffers, taken in turn: the main thread fills one while a
+// thread of their own writes the full ones in order (or, without it, the
+// main thread writes each as it is full). Stopped and joined when it goes.
+inline constexpr std::size_t kPrintoutBuffers = 4;
+struct PrintoutWriter {
+  PrintoutWriter() = default;
+  PrintoutWriter(const PrintoutWriter&) = delete;
+  PrintoutWriter& operator=(const PrintoutWriter&) = delete;
+  ~PrintoutWriter();
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::array<ByteBuffer, kPrintoutBuffers> buffers;
+  std::array<bool, kPrintoutBuffers> full{};
+  std::size_t buffer_count = 0, next_to_write = 0;
+  // One write's size, and what a buffer holds before it is handed on.
+  std::size_t write_bytes = kPrintoutBytes;
+  bool threaded = false, stopping = false;
+  pthread_t thread{};
+  // A write the host refused, and why; the writer writes no more after it.
+  bool failed = false;
+  int error = 0;
+};
+
+// The printout being filled, and how far the current 80-byte piece of a
+// stream is.
 struct Printout {
-  ByteBuffer bytes;
+  PrintoutWriter writer;
+  std::size_t current = 0;
   std::size_t column = 0;
 };
 
 // Everything one run of PrintLog works in; PrintLog owns it, so nothing of
-// a run stays allocated or mapped after it, however it ends.
+// a run stays allocated or running after it, however it ends. The threads
+// are stopped before what they read goes.
 struct PrintRun {
   LogInput input;
   BackspaceReach reach;
   SideBuffers side;
   Printout printout;
+  BlockPasses passes;
 };
 
 // log_printer_main.cpp
@@ -158,20 +283,68 @@ int LogMessagesFd();
 void OpenLog();
 
 // log_input.cpp
-// Prepares the open log for the side passes and takes LogTime: a regular
-// file is mapped a window at a time; anything else is read whole, and one
-// that gives more than LogHoldLimit bytes (a device that never ends) stops
-// the program with a message. A failed read leaves its code pending.
+// Prepares the open log for the passes and takes LogTime and the log's size:
+// a regular file is read where it stands, anything else spooled first. A
+// failed read leaves its code pending.
 void PrepareLogInput(LogInput& input);
-// The most bytes a log that is not a regular file may give: a quarter of the
-// memory the program may use.
-std::uint64_t LogHoldLimit();
 std::size_t LogBlockCount(const LogInput& input);
-// Block `index` of the log (block_bytes, the last one what remains); it
-// stays valid until the next call.
-std::span<const std::uint8_t> LogBlock(LogInput& input, std::size_t index);
+// Reads block `index` of the log (block_bytes, the last one what remains)
+// into `into`, whose size becomes the block's; `into` needs room for
+// block_bytes. Safe on any thread; a log that shrank or a failed read is
+// the outcome, never a signal.
+LogRead ReadLogBlock(const LogInput& input, std::size_t index, ByteBuffer& into);
+// Stops the run on a block that was not read whole: a log that shrank with
+// a message that says so and whether anything was printed, a read the host
+// refused with run-time error 100; both exit with the read error's code.
+[[noreturn]] void StopOnUnreadBlock(const LogInput& input, const LogRead& read, bool printing);
 // Closes the log.
 void ReleaseLogInput();
+
+// log_spool.cpp
+// The most a log that is not a regular file may give, and why.
+struct SpoolLimit {
+  std::uint64_t bytes;
+  const char* reason;
+};
+// A quarter of the memory (the spool may stand in memory, as on a tmpfs),
+// or the file size limit where that is lower.
+SpoolLimit LogSpoolLimit();
+// Copies what the log gives into an anonymous temporary file in $TMPDIR (or
+// /tmp), the spool the passes then read. A log that gives more than the
+// limit (a device that never ends) stops the program with 203 and a message
+// that names the limit; a spool that cannot be made or written stops it
+// with a message and the host's code. A failed read leaves its code pending.
+void SpoolLog(LogInput& input);
+
+// run_threads.cpp
+// How many CPUs the program may run on.
+std::size_t UsableCpus();
+// The threads a run of a log of `size` bytes uses beside the main thread:
+// as log_state says, or as the CPUs allow where the log is long enough to
+// gain from them.
+struct RunThreads {
+  std::size_t pass_workers = 0;
+  bool printout_writer = false;
+};
+RunThreads RunThreadsFor(std::uint64_t size);
+// Starts a thread with every signal that can be held back held back (the
+// main thread takes them, whose handlers end the program) and a small
+// stack, since its work lives in the run's buffers; false where the host
+// gives no thread.
+bool StartRunThread(pthread_t& thread, void* (*body)(void*), void* argument);
+
+// block_passes.cpp
+// Starts up to `workers` threads (fewer where the host gives fewer) and
+// makes the slots and buffers, with room for a block of the log each, so
+// that no thread but the main one allocates.
+void StartBlockPasses(BlockPasses& passes, std::size_t workers, std::uint64_t log_size);
+// Starts a pass over `block_count` blocks; the main thread then takes each
+// block in order and releases it.
+void StartBlockPass(BlockPasses& passes, const BlockWork& work, std::size_t block_count);
+// Block `index` worked into its slot: waited for, or worked on here.
+BlockSlot& TakeBlock(BlockPasses& passes, std::size_t index);
+// The slot is free for a block after it.
+void ReleaseBlock(BlockPasses& passes, BlockSlot& slot);
 
 // side_gathering.cpp
 // Gathering and cleaning store up to this many bytes past the end of what
@@ -183,34 +356,66 @@ inline constexpr std::size_t kStoreSlack = 16;
 std::size_t GatherSide(const std::uint8_t* bytes, std::size_t count, bool remote, std::uint8_t* to);
 
 // stream_cleaning.cpp
-// Cleans count raw characters onto the cleaned characters work[0, cleaned)
-// and returns the new count: Backspace (8) takes back the last cleaned
-// character, never below 0; carriage return (13) and Ctrl-P (16) become
-// CR LF. work needs room for cleaned + 2 * count + kStoreSlack bytes.
-std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
-                      std::size_t cleaned);
+// What cleaning left: the count of cleaned characters, and how many
+// Backspaces found nothing above the floor to take back.
+struct Cleaned {
+  std::size_t count = 0, backspaces_below = 0;
+  friend bool operator==(const Cleaned&, const Cleaned&) = default;
+};
+// Cleans count raw characters onto the cleaned characters work[0, cleaned):
+// Backspace (8) takes back the last cleaned character, never below floor
+// (the characters before it are handed on); carriage return (13) and
+// Ctrl-P (16) become CR LF. work needs room for cleaned + 2 * count +
+// kStoreSlack bytes.
+Cleaned CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
+                  std::size_t cleaned, std::size_t floor);
 
 // backspace_reach.cpp
 // The quick pass before the side passes.
-void MeasureBackspaceReach(LogInput& input, BackspaceReach& reach);
+void MeasureBackspaceReach(PrintRun& run);
+
+// output_pipe.cpp
+// The size of the printout's writes to the output `fd` where it is a pipe or
+// FIFO (the printer command's too): the pipe is first grown to kPipeBytes,
+// or what /proc/sys/fs/pipe-max-size allows, and a write is then what the
+// pipe holds, so that none waits half done while the reader could be
+// reading. Nothing for anything else.
+std::optional<std::size_t> PrepareOutputWrites(int fd);
+
+// printout_writer.cpp
+// Makes the buffers, writes of write_bytes, and starts the writer's thread
+// where asked (and the host gives one).
+void StartPrintoutWriter(PrintoutWriter& writer, std::size_t write_bytes, bool threaded);
+// Hands buffer `index` on to be written, and gives the index of the next
+// buffer to fill once it is free. A write that failed stops the program.
+std::size_t HandOverPrintout(PrintoutWriter& writer, std::size_t index);
+// Hands on buffer `index`, the last, waits until every buffer handed on is
+// written and ends the thread; a write that failed stops the program.
+void FinishPrintoutWrites(PrintoutWriter& writer, std::size_t index);
+// Drops what waits to be written, waits for a write under way and ends the
+// thread: the main thread may then do with the output what it must.
+void StopPrintoutWriter(PrintoutWriter& writer);
 
 // printout_buffer.cpp
-// Makes room for the printout; the first call of a run.
-void StartPrintout(Printout& printout);
-// Appends to the printout; it is written whenever kPrintoutBytes are held.
+// Makes room for the printout of a log of `log_size` bytes and chooses how
+// it is written; the first call of a run, once the output is open.
+void StartPrintout(Printout& printout, const RunThreads& threads, std::uint64_t log_size);
+// Appends to the printout; it is handed on whenever a write's worth is held.
 void AppendPrintout(Printout& printout, std::string_view bytes);
 // Cleaned characters of a stream, cut into pieces of 80 bytes, each piece
 // followed by its line ends.
 void AppendStreamCharacters(Printout& printout, const std::uint8_t* characters, std::size_t count);
 // Ends the stream's last piece, if one is under way.
 void EndStreamLines(Printout& printout);
-// Writes what the printout holds; a failure stops the program.
-void WritePrintout(Printout& printout);
+// Hands on what the printout holds and waits until all of it is written; a
+// failure stops the program.
+void FinishPrintout(Printout& printout);
 
 // side_pass.cpp
 // One pass over the log for one side: each block's characters of the side
-// are gathered and cleaned, and every cleaned character that no later
-// Backspace can reach is handed to the printout.
+// are gathered and cleaned on their own, and the blocks' pairs composed in
+// order; every cleaned character that no later Backspace can reach is
+// handed to the printout.
 void PrintSide(PrintRun& run, bool remote);
 
 // log_printout.cpp
@@ -228,9 +433,17 @@ std::string OutputName();
 void OpenOutput();
 // Writes to OutputFile; a failure stops the program.
 void WriteOutput(std::string_view text);
+// The stop after a write to OutputFile the host refused, errno telling why:
+// quietly for a closed pipe, with the printer command's verdict for the
+// printer, with the run-time error else.
+[[noreturn]] void StopOnFailedWrite();
 // Closes OutputFile; a file of the host then gets the printout, or keeps its
 // old bytes when anything failed.
 void CloseOutput();
+// After a failure while printing: a printer command is ended the way Ctrl-C
+// ends it, so that a partial printout is never handed on as a whole job; a
+// file keeps what was written.
+void AbandonOutput();
 
 // log_output_checks.cpp
 // Stops the program before anything is opened for writing when the output

@@ -55,20 +55,24 @@ void CopyPlainRun(const std::uint8_t* raw, std::size_t count, std::uint8_t* work
 
 }  // namespace
 
-std::size_t CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
-                      std::size_t cleaned) {
-  std::size_t i = 0, j = cleaned;
+Cleaned CleanInto(const std::uint8_t* raw, std::size_t count, std::uint8_t* work,
+                  std::size_t cleaned, std::size_t floor) {
+  std::size_t i = 0, j = cleaned, below = 0;
   for (;;) {
     if (log_state.vector_paths) {
       CopyPlainRun(raw, count, work, i, j);
     } else {
       CopyPlainRunBytewise(raw, count, work, i, j);
     }
-    if (i == count) return j;
-    // A Backspace takes back the last cleaned character, if there is one;
-    // a carriage return or Ctrl-P is written as CR LF.
+    if (i == count) return {j, below};
+    // A Backspace takes back the last cleaned character, if there is one
+    // above the floor; a carriage return or Ctrl-P is written as CR LF.
     if (raw[i++] == kBackspace) {
-      if (j > 0) --j;
+      if (j > floor) {
+        --j;
+      } else {
+        ++below;
+      }
     } else {
       work[j++] = kCarriageReturn;
       work[j++] = kLineFeed;

@@ -1,17 +1,19 @@
 // CleanInto: Backspace, carriage return and Ctrl-P on a side's characters,
-// on both paths, from the start and onto characters cleaned before.
+// on both paths, from the start and onto characters cleaned before, and a
+// block on its own as the pair the side pass composes.
 #include "log_test_support.h"
 
 namespace {
 
-// Cleans `raw` onto the characters `before`, with exactly the room the
-// contract asks for, so that a store past it shows under the address
-// sanitizer.
-std::string Cleaned(const std::string& raw, const std::string& before = "") {
+// Cleans `raw` onto the characters `before`, the first `floor` of them
+// handed on, with exactly the room the contract asks for, so that a store
+// past it shows under the address sanitizer.
+std::string Cleaned(const std::string& raw, const std::string& before = "", std::size_t floor = 0) {
   std::vector<std::uint8_t> work(before.size() + 2 * raw.size() + kStoreSlack);
   std::copy(before.begin(), before.end(), work.begin());
   const std::size_t count = CleanInto(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size(),
-                                      work.data(), before.size());
+                                      work.data(), before.size(), floor)
+                                .count;
   return {work.begin(), work.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
@@ -55,22 +57,58 @@ TEST_F(StreamCleaningTest, AppliesTheEditingCharacters) {
 }
 
 TEST_F(StreamCleaningTest, BackspacesTakeBackWhatWasCleanedBefore) {
-  // A side pass cleans block after block onto what it still holds.
+  // A side pass cleans block after block onto what it still holds; what it
+  // has handed on lies below the floor, which no Backspace passes.
   struct Case {
     const char* name;
-    std::string before, raw, clean;
+    std::string before, raw;
+    std::size_t floor;
+    std::string clean;
   };
   const Case cases[] = {
-      {"one character back", "abc", Bytes({8, 'd'}), "abd"},
-      {"back to nothing and no further", "ab", Bytes({8, 8, 8, 'z'}), "z"},
-      {"a line end taken back across the edge", Bytes({'a', 13, 10}), Bytes({8, 8, 'b'}), "ab"},
-      {"nothing taken back", "held", "more\r", "heldmore\r\n"},
+      {"one character back", "abc", Bytes({8, 'd'}), 0, "abd"},
+      {"back to nothing and no further", "ab", Bytes({8, 8, 8, 'z'}), 0, "z"},
+      {"a line end taken back across the edge", Bytes({'a', 13, 10}), Bytes({8, 8, 'b'}), 0, "ab"},
+      {"nothing taken back", "held", "more\r", 0, "heldmore\r\n"},
+      {"back to the floor and no further", "handed", Bytes({8, 8, 8, 'z'}), 4, "handz"},
+      {"a floor under everything", "all on", Bytes({8, 8, 'x', 8, 8}), 6, "all on"},
   };
   for (const Case& c : cases) {
     for (const bool vector_paths : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (vector_paths ? "" : ", plain path"));
       log_state.vector_paths = vector_paths;
-      EXPECT_EQ(Cleaned(c.raw, c.before), c.clean);
+      EXPECT_EQ(Cleaned(c.raw, c.before, c.floor), c.clean);
+    }
+  }
+}
+
+TEST_F(StreamCleaningTest, ABlockCleanedOnItsOwnCountsTheBackspacesThatReachBelowItsStart) {
+  // A block cleaned from an empty start is a pair: the Backspaces that
+  // found nothing of it to take back, which take back what came before
+  // it, and the characters that stay.
+  struct Case {
+    const char* name;
+    std::string raw, clean;
+    std::size_t below;
+  };
+  const Case cases[] = {
+      {"none reach below", "ab\bc", "ac", 0},
+      {"two at the start", "\b\bab", "ab", 2},
+      {"after its own text is gone", Bytes({'a', 8, 8, 8, 'b'}), "b", 2},
+      {"a line end taken back first", Bytes({'a', 13, 8, 8, 8, 8}), "", 1},
+      {"only Backspaces", std::string(40, '\b'), "", 40},
+  };
+  for (const Case& c : cases) {
+    for (const bool vector_paths : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (vector_paths ? "" : ", plain path"));
+      log_state.vector_paths = vector_paths;
+      std::vector<std::uint8_t> work(2 * c.raw.size() + kStoreSlack);
+      const ::Cleaned cleaned = CleanInto(reinterpret_cast<const std::uint8_t*>(c.raw.data()),
+                                          c.raw.size(), work.data(), 0, 0);
+      EXPECT_EQ(cleaned, (::Cleaned{c.clean.size(), c.below}));
+      EXPECT_EQ(
+          std::string(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(cleaned.count)),
+          c.clean);
     }
   }
 }

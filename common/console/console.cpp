@@ -33,8 +33,16 @@ bool OnScreen(int column, int row) {
 
 bool WritingPlain() { return console.display != nullptr && !console.display->OwnsScreen(); }
 
-void EmitPlain(std::string_view bytes) {
-  if (WritingPlain()) console.display->WritePlain(bytes);
+// The plain output of one write statement is gathered and goes out whole,
+// so that a message leaves in one write and never mixes with the output of
+// another program sharing the terminal.
+void AddPlain(std::string& statement, std::string_view bytes) {
+  if (WritingPlain()) statement += bytes;
+}
+
+void SendPlain(std::string& statement) {
+  if (!statement.empty() && WritingPlain()) console.display->WritePlain(statement);
+  statement.clear();
 }
 
 void FillRow(int row, int left, int right, std::uint8_t attribute) {
@@ -59,43 +67,47 @@ void LineFeed() {
   }
 }
 
-void PutCharacter(std::uint8_t c) {
+void PutCharacter(std::uint8_t c, std::string& statement) {
   SetCell(console.cursor_x, console.cursor_y, c, console.text_attribute);
-  EmitPlain(std::string_view(reinterpret_cast<const char*>(&c), 1));
+  AddPlain(statement, std::string_view(reinterpret_cast<const char*>(&c), 1));
   if (++console.cursor_x > console.WindowRight) {
     // Writing the last column of a row wraps at once, scrolling at the bottom.
     console.cursor_x = console.WindowLeft;
-    EmitPlain("\r\n");
+    AddPlain(statement, "\r\n");
     LineFeed();
   }
 }
 
-void WriteCharacter(std::uint8_t c) {
+void WriteCharacter(std::uint8_t c, std::string& statement) {
   switch (c) {
     case kBell:
+      // The bell rings after what the statement wrote before it.
+      SendPlain(statement);
       if (console.display != nullptr) console.display->Ring();
       break;
     case kBackspace:
       if (console.cursor_x > console.WindowLeft) {
         --console.cursor_x;
-        EmitPlain("\b");
+        AddPlain(statement, "\b");
       }
       break;
     case kLineFeed:
-      EmitPlain("\n");
+      AddPlain(statement, "\n");
       LineFeed();
       break;
     case kCarriageReturn:
-      EmitPlain("\r");
+      AddPlain(statement, "\r");
       console.cursor_x = console.WindowLeft;
       break;
     default:
-      PutCharacter(c);
+      PutCharacter(c, statement);
   }
 }
 
-void WriteBlanks(int count) {
-  for (int i = 0; i < count; ++i) WriteCharacter(kBlank);
+// The blanks of a field width, then the text.
+void WriteItem(std::string_view text, int width, std::string& statement) {
+  for (int i = static_cast<int>(text.size()); i < width; ++i) WriteCharacter(kBlank, statement);
+  for (char c : text) WriteCharacter(static_cast<std::uint8_t>(c), statement);
 }
 
 // The next key: one the last mouse event still gives, else the next input,
@@ -177,8 +189,9 @@ void SetBackground(int colour) {
 
 void WriteText(std::string_view text, int width) {
   CheckBreak();
-  WriteBlanks(width - static_cast<int>(text.size()));
-  for (char c : text) WriteCharacter(static_cast<std::uint8_t>(c));
+  std::string statement;
+  WriteItem(text, width, statement);
+  SendPlain(statement);
 }
 
 void WriteText(char c, int width) { WriteText(std::string_view(&c, 1), width); }
@@ -188,9 +201,12 @@ void WriteText(long number, int width) {
 }
 
 void WriteLine(std::string_view text, int width) {
-  WriteText(text, width);
-  WriteCharacter(kCarriageReturn);
-  WriteCharacter(kLineFeed);
+  CheckBreak();
+  std::string statement;
+  WriteItem(text, width, statement);
+  WriteCharacter(kCarriageReturn, statement);
+  WriteCharacter(kLineFeed, statement);
+  SendPlain(statement);
 }
 
 std::uint8_t ReadKeyCode() {

@@ -10,7 +10,7 @@
 #include "result_codes.h"
 
 void PlainDisplay::WritePlain(std::string_view bytes) {
-  if (plain_.Write(bytes) && plain_.WriteConverted()) return;
+  if (plain_.WriteStatement(bytes)) return;
   if (errno == EPIPE) StopProgram(kClosedPipeStatus);
   StopWithRuntimeError(dos_code::kDiskWriteError);
 }

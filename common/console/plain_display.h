@@ -38,9 +38,9 @@ class PlainDisplay : public Display {
   void TakeScreen() override {}
   void GiveBackScreen() override {}
   bool OwnsScreen() const override { return false; }
-  // Console output goes out as it is written: a message that cannot be
-  // written stops the program (run-time error 101, or quietly with
-  // kClosedPipeStatus when the reader of a pipe has gone).
+  // Console output goes out as it is written, each write statement of the
+  // console in one write: a message that cannot be written stops the program (run-time error 101,
+  // or quietly with kClosedPipeStatus when the reader of a pipe has gone).
   void WritePlain(std::string_view bytes) override;
   void EndPlainOutput() override { plain_.End(); }
 

@@ -3,11 +3,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "console.h"
 #include "host_files.h"
+#include "program_state.h"
 #include "program_stop.h"
 
 namespace {
@@ -33,6 +37,42 @@ TEST(PlainDisplayTest, WritesGlyphsAsUtf8LinesAndReadsBytesUntilTheEnd) {
       << "into a pipe an unended line stays unended";
   close(output[0]);
   close(input[0]);
+}
+
+// Every write the display makes, one by one: a sequenced-packet socket keeps
+// the bounds of each write as one message.
+std::vector<std::string> WritesReceived(int socket) {
+  std::vector<std::string> writes;
+  char message[4096];
+  for (ssize_t got; (got = recv(socket, message, sizeof message, MSG_DONTWAIT)) > 0;) {
+    writes.emplace_back(message, static_cast<std::size_t>(got));
+  }
+  return writes;
+}
+
+TEST(PlainDisplayTest, EachWriteStatementOfTheConsoleLeavesInOneWrite) {
+  // A line a byte per write mixes with the lines of another program that
+  // writes to the same terminal.
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+  {
+    PlainDisplay display(PlainDisplaySettings{true, STDIN_FILENO, ends[1], nullptr});
+    ResetProgramState();
+    StartConsole(display);
+    WriteLine();
+    WriteLine("Log File Completed!");
+    // 82 characters wrap at the 80th: still one statement, one write.
+    WriteLine(std::string(82, 'x'));
+    WriteText("DOODLIX.LOG Does not Exist!");
+    WriteText(7L, 3);
+    EXPECT_EQ(
+        WritesReceived(ends[0]),
+        (std::vector<std::string>{"\n", "Log File Completed!\n", std::string(80, 'x') + "\nxx\n",
+                                  "DOODLIX.LOG Does not Exist!", "  7"}));
+    ResetProgramState();
+  }
+  close(ends[0]);
+  close(ends[1]);
 }
 
 TEST(PlainDisplayTest, ABreakRequestEndsTheWaitForAKey) {

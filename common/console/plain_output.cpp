@@ -49,6 +49,11 @@ bool PlainWriter::Write(std::string_view bytes) {
   return sent;
 }
 
+bool PlainWriter::WriteStatement(std::string_view bytes) {
+  AppendPlainText(pending_, bytes, utf8_, carriage_return_pending_);
+  return WriteConverted();
+}
+
 bool PlainWriter::WriteConverted() {
   const bool sent = Send(pending_);
   pending_.clear();

@@ -18,6 +18,9 @@ class PlainWriter {
  public:
   PlainWriter(int output_fd, bool utf8) : output_fd_(output_fd), utf8_(utf8) {}
   bool Write(std::string_view bytes);
+  // Converts the bytes and sends all that is converted, a line under way
+  // too, in one write: a console statement goes out whole.
+  bool WriteStatement(std::string_view bytes);
   // Sends all that is converted, a line under way too; only a CR whose
   // meaning the next byte decides is held back.
   bool WriteConverted();

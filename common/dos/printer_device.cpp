@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
 
 #include "signals_held_back.h"
@@ -209,6 +210,30 @@ void ClosePrinter(TextFile& file) {
   SetIoResult(code);
 }
 
+// SIGTERM first to every command's process group, so that each may end
+// what it started; SIGKILL to whatever still runs after the grace time.
+void EndCommands(std::span<PrinterJob> jobs) {
+  for (const PrinterJob& job : jobs) {
+    if (job.process > 0) kill(-job.process, SIGTERM);
+  }
+  for (int step = 0; step < kPrinterGraceSteps; ++step) {
+    bool running = false;
+    for (PrinterJob& job : jobs) {
+      if (job.process > 0 && waitpid(job.process, nullptr, WNOHANG) != 0) job.process = 0;
+      running = running || job.process > 0;
+    }
+    if (!running) return;
+    nanosleep(&kPrinterGraceStep, nullptr);
+  }
+  for (PrinterJob& job : jobs) {
+    if (job.process <= 0) continue;
+    kill(-job.process, SIGKILL);
+    while (waitpid(job.process, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    job.process = 0;
+  }
+}
+
 }  // namespace
 
 const TextDevice kPrinterDevice{
@@ -235,26 +260,14 @@ pid_t PrinterProcess(const TextFile& file) {
   return job != nullptr ? static_cast<pid_t>(job->process) : -1;
 }
 
-// SIGTERM first to every command's process group, so that each may end
-// what it started; SIGKILL to whatever still runs after the grace time.
-void EndPrintersOnSignal() {
-  for (const PrinterJob& job : printer_jobs.jobs) {
-    if (job.process > 0) kill(-job.process, SIGTERM);
-  }
-  for (int step = 0; step < kPrinterGraceSteps; ++step) {
-    bool running = false;
-    for (PrinterJob& job : printer_jobs.jobs) {
-      if (job.process > 0 && waitpid(job.process, nullptr, WNOHANG) != 0) job.process = 0;
-      running = running || job.process > 0;
-    }
-    if (!running) return;
-    nanosleep(&kPrinterGraceStep, nullptr);
-  }
-  for (PrinterJob& job : printer_jobs.jobs) {
-    if (job.process <= 0) continue;
-    kill(-job.process, SIGKILL);
-    while (waitpid(job.process, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    job.process = 0;
-  }
+void EndPrintersOnSignal() { EndCommands(printer_jobs.jobs); }
+
+void EndPrinterCommand(TextFile& file) {
+  PrinterJob* job = JobWritingTo(file.fd);
+  if (job == nullptr) return;
+  EndCommands({job, 1});
+  close(job->fd);
+  *job = PrinterJob{};
+  file.fd = -1;
+  file.buffer.clear();
 }

@@ -40,3 +40,8 @@ pid_t PrinterProcess(const TextFile& file);
 // it: SIGTERM, SIGKILL after half a second. Async-signal-safe, for the one
 // path every ending signal takes.
 void EndPrintersOnSignal();
+// Ends the command of an open printer file the same way and closes its pipe,
+// for a program that fails while it prints: the command never sees the
+// normal end of a printout cut short, so the spooler never prints it as a
+// whole job. Leaves no code; the file's close then has nothing left to do.
+void EndPrinterCommand(TextFile& file);

@@ -3,8 +3,9 @@
 # printout on standard output, a closed pipe, a full or closed standard
 # output, the log never overwritten by its own printout, escape sequences
 # of the log kept from the terminal, Ctrl-C and SIGTERM while a write
-# blocks, printer commands that do not read, a log that never ends, and a
-# log far larger than the memory the program may use.
+# blocks, printer commands that do not read, a log that never ends, and
+# logs far larger than the memory the program may use, as a file and as a
+# named pipe.
 #
 # Usage: logprint_streams_test.sh LOGPRINT GOLDEN_DIR
 set -u
@@ -171,13 +172,29 @@ for log in small large; do
   done
 done
 
-# --- A log that never ends stops before it eats the memory; a log larger
-# than the memory the program may use prints whole.
+# --- A log that never ends stops at the bound its message names, under a
+# file size limit as under the default; a log that is a named pipe of
+# 300 MB is held in a file without a name in TMPDIR, not in memory, and
+# prints whole under 40 MB of address space; a regular log far larger than
+# that prints whole too.
+mkdir -p spool
+export TMPDIR=$SCRATCH/spool
 rm -f DOODLIX.LOG
 ln -s /dev/zero DOODLIX.LOG
-run "ulimit -v 200000; '$logprint' out.prn"
+run "ulimit -v 200000 -f 51200; '$logprint' out.prn"
 [[ $status -eq 203 ]] || fail "a log that never ends: exit status $status"
-grep -q 'DOODLIX.LOG does not end' err.txt || fail "a log that never ends: no clear message: $(cat err.txt)"
+grep -q 'DOODLIX.LOG does not end: .* more than 50 MiB, .*(the file size limit)' err.txt ||
+  fail "a log that never ends: no clear message: $(cat err.txt)"
+rm -f DOODLIX.LOG
+mkfifo DOODLIX.LOG
+(head -c 300000000 /dev/zero | tr '\0' 'x' > DOODLIX.LOG) &
+run "ulimit -v 40000; '$logprint' out.prn"
+wait
+[[ $status -eq 0 ]] || fail "a named pipe of 300 MB under 40 MB of address space: exit status $status $(cat err.txt)"
+[[ $(grep -c $'^x\\{80\\}\r$' out.prn) -eq 3750000 ]] ||
+  fail "a named pipe of 300 MB under 40 MB of address space: the printout is not whole"
+[[ -z $(ls -A spool) ]] || fail "a named pipe: its spool was left behind: $(ls -A spool)"
+unset TMPDIR
 rm -f DOODLIX.LOG
 head -c 100000000 /dev/zero | tr '\0' 'x' > DOODLIX.LOG
 run "ulimit -v 40000; '$logprint' out.prn"

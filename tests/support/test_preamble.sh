@@ -27,9 +27,9 @@ skip() {
 # returns 1 when the moment never comes:
 #   wait_for_file PATH              until PATH exists and is not empty
 #   wait_for_child PID              until process PID has a child; prints its number
-#   wait_for_system_call PID NAME   until process PID waits in the system call
-#                                   NAME (openat, write, ...), as a test of a
-#                                   signal during that call needs
+#   wait_for_system_call PID NAME   until a thread of process PID waits in the
+#                                   system call NAME (openat, write, ...), as a
+#                                   test of a signal during that call needs
 
 wait_for_file() {
   local i
@@ -60,10 +60,15 @@ wait_for_system_call() {
   local number i call
   number=$(system_call_number "$2")
   [[ $number =~ ^[0-9]+$ ]] || fail "cannot tell the number of the system call $2 (no C++ compiler?)"
+  local task
   for ((i = 0; i < 1000; i++)); do
-    # A process that runs shows "running"; one that waits, its call's number.
-    read -r call _ <"/proc/$1/syscall" 2>/dev/null
-    [[ ${call:-} == "$number" ]] && return 0
+    # A thread that runs shows "running"; one that waits, its call's number.
+    # The call may be another thread's than the first (a writer thread).
+    for task in /proc/"$1"/task/*/syscall; do
+      call=
+      read -r call _ <"$task" 2>/dev/null
+      [[ ${call:-} == "$number" ]] && return 0
+    done
     sleep 0.01
   done
   return 1
