@@ -485,7 +485,8 @@ TEST_F(ScriptKeepsTheFileTest, EachKindOfFile) {
     ASSERT_EQ(chmod(stage.work.c_str(), 0777), 0);
     c.arrange(stage);
     if (c.arrange == PlantedLink && !protect.held()) {
-      std::cout << "case not arranged here, passed over: " << c.name << ": " << protect.error() << "\n";
+      std::cout << "case not arranged here, passed over: " << c.name << ": " << protect.error()
+                << "\n";
       continue;
     }
     const fs::path target = stage.work / c.target;
