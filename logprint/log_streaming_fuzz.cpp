@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,16 +31,19 @@ const int kLogFd = MemoryFile("fuzz_log");
 
 std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// The printout goes to a new file of a directory of its own, named as a
-// user names an output, and removed with the directory when the fuzzer ends.
+// The printout goes to a new file of a directory of its own, removed with
+// the directory when the fuzzer ends. The fuzzer works in that directory
+// and names the printout relative to it, as a user names an output: a name
+// longer than a file record holds is refused, and the temporary directory
+// may lie deep.
 std::string MakePrintoutDirectory() {
   std::string directory = std::filesystem::temp_directory_path() / "log_streaming_fuzz.XXXXXX";
-  if (mkdtemp(directory.data()) == nullptr) std::abort();
+  if (mkdtemp(directory.data()) == nullptr || chdir(directory.c_str()) != 0) std::abort();
   return directory;
 }
 
 const std::string kPrintoutDirectory = MakePrintoutDirectory();
-const std::string kPrintoutPath = kPrintoutDirectory + "/printout.prn";
+const std::string kPrintoutPath = "printout.prn";
 
 void RemovePrintoutDirectory() {
   unlink(kPrintoutPath.c_str());
@@ -85,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetArguments(2, argv);
   try {
     Print();
-  } catch (const ProgramStop&) {
+  } catch (const ProgramStop& stop) {
+    // A stop is a fault here: the log and the printout are sound.
+    std::fprintf(stderr, "the run stopped with %d: %s\n", stop.exit_code, stop.message.c_str());
     std::abort();
   }
   const std::string printout = ReadPrintout();
