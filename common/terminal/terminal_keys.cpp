@@ -11,18 +11,31 @@
 
 namespace {
 
+// Bytes taken in one read: a paste or a burst of keys arrives together.
+constexpr std::size_t kReadChunk = 256;
+// A second press on the same cell within this time is a double click.
+constexpr long long kDoubleClickMs = 400;
+
+// Takes every byte of the notices waiting (the descriptor does not block).
+void DrainNotices(int fd) {
+  char drained[64];
+  while (read(fd, drained, sizeof drained) > 0) {
+  }
+}
+
+}  // namespace
+
 long long MonotonicMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Bytes taken in one read: a paste or a burst of keys arrives together.
-constexpr std::size_t kReadChunk = 256;
-// A second press on the same cell within this time is a double click.
-constexpr long long kDoubleClickMs = 400;
-
-}  // namespace
+void TerminalInput::SetLineSpeed(int bits_per_second) {
+  const int erase = decoder_.options.erase_character;
+  decoder_.options = OptionsForLineSpeed(bits_per_second);
+  decoder_.options.erase_character = erase;
+}
 
 bool TerminalInput::Take(InputItem& item) {
   if (queued_.empty()) return false;
@@ -34,7 +47,7 @@ bool TerminalInput::Take(InputItem& item) {
 void TerminalInput::Queue(const DecodedKeys& keys) {
   for (int i = 0; i < keys.count; ++i)
     queued_.push_back(InputItem::Of(keys.keys[static_cast<std::size_t>(i)]));
-  if (keys.has_mouse) queued_.push_back(InputItem::Of(TimedClick(keys.mouse)));
+  if (keys.has_mouse && mouse_reports_) queued_.push_back(InputItem::Of(TimedClick(keys.mouse)));
 }
 
 // A click on the cell of the click just before, soon enough, is a double click.
@@ -49,27 +62,56 @@ MouseEvent TerminalInput::TimedClick(MouseEvent event) {
   return event;
 }
 
-TerminalInput::Waited TerminalInput::WaitForTerminal() {
-  pollfd ready{input_fd_, POLLIN, 0};
-  const int polled = poll(&ready, 1, PendingWaitMs(decoder_));
-  if (polled < 0) return errno == EINTR ? Waited::kInterrupted : Waited::kGone;
-  if (polled == 0) {
-    Queue(FlushKeys(decoder_));
-    return Waited::kDecoded;
+// One poll of the terminal and the wake descriptor: 1 when the terminal has
+// something (bytes, or its end), 0 when not, -1 on a failure (errno); a
+// notice on the wake descriptor is taken and reported in `woken`.
+int TerminalInput::Poll(int timeout_ms, bool& woken) {
+  pollfd ready[2] = {{input_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  const long long start = MonotonicMs();
+  const int polled = poll(ready, 2, timeout_ms);
+  waited_ms_ += MonotonicMs() - start;
+  woken = false;
+  if (polled <= 0) return polled;
+  if ((ready[1].revents & POLLIN) != 0) {
+    woken = true;
+    DrainNotices(wake_fd_);
   }
-  return ReadBytes() ? Waited::kDecoded : Waited::kGone;
+  return ready[0].revents != 0 ? 1 : 0;
 }
 
-// One read of what the terminal sent, every byte decoded and timed against
-// the one before; false once the terminal is gone.
+TerminalInput::Waited TerminalInput::WaitForTerminal() {
+  const int window = PendingWaitMs(decoder_);
+  const int timeout =
+      window < 0 ? -1 : static_cast<int>(std::max<long long>(window - waited_ms_, 0));
+  bool woken = false;
+  const int polled = Poll(timeout, woken);
+  if (polled < 0) return errno == EINTR ? Waited::kInterrupted : Waited::kGone;
+  if (polled > 0) return ReadBytes() ? Waited::kDecoded : Waited::kGone;
+  if (woken) return Waited::kInterrupted;
+  if (window < 0) return Waited::kDecoded;  // nothing at all, as after a signal
+  waited_ms_ = 0;
+  Queue(FlushKeys(decoder_));
+  return Waited::kDecoded;
+}
+
+bool TerminalInput::WaitForNotice(int timeout_ms) {
+  pollfd ready{wake_fd_, POLLIN, 0};
+  const int polled = poll(&ready, 1, timeout_ms);
+  if (polled < 0) return errno == EINTR;
+  if (polled == 0) return false;
+  DrainNotices(wake_fd_);
+  return true;
+}
+
+// One read of what the terminal sent, every byte decoded; the first with
+// the time waited for it; false once the terminal is gone.
 bool TerminalInput::ReadBytes() {
   unsigned char bytes[kReadChunk];
   const ssize_t got = read(input_fd_, bytes, sizeof bytes);
   if (got < 0) return errno == EINTR || errno == EAGAIN;
   if (got == 0) return false;
-  const long long now = MonotonicMs();
-  const int gap = static_cast<int>(std::min<long long>(now - last_input_ms_, 1000000));
-  last_input_ms_ = now;
+  const int gap = static_cast<int>(std::min<long long>(waited_ms_, 1000000));
+  waited_ms_ = 0;
   for (ssize_t i = 0; i < got; ++i) Queue(FeedByte(decoder_, bytes[i], i == 0 ? gap : 0));
   return true;
 }

@@ -53,6 +53,7 @@ bool BecomeUser(const ChildUser& user) {
 bool SignalAtEntry(pid_t child, const SignalAtSystemCall& at) {
   ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
   int pass_signal = 0;
+  bool marked = at.after_system_call < 0;
   for (;;) {
     if (ptrace(PTRACE_SYSCALL, child, nullptr, pass_signal) != 0) return false;
     int status = 0;
@@ -64,8 +65,10 @@ bool SignalAtEntry(pid_t child, const SignalAtSystemCall& at) {
     }
     __ptrace_syscall_info info{};
     if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) return false;
-    if (info.op == PTRACE_SYSCALL_INFO_ENTRY &&
-        static_cast<long>(info.entry.nr) == at.system_call) {
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+    const auto entered = static_cast<long>(info.entry.nr);
+    if (entered == at.after_system_call) marked = true;
+    if (marked && entered == at.system_call) {
       kill(child, at.signal);
       ptrace(PTRACE_DETACH, child, nullptr, 0);
       return true;
