@@ -7,11 +7,13 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -76,7 +78,7 @@ TerminalDisplay::~TerminalDisplay() {
   FlushPlain();
   if (screen_ != nullptr) delscreen(screen_);
   terminal_restore.wake_fd = -1;
-  for (int fd : wake_pipe_) {
+  for (int fd : {wake_pipe_[0], wake_pipe_[1], stop_signals_fd_}) {
     if (fd >= 0) close(fd);
   }
 }
@@ -97,9 +99,15 @@ bool TerminalDisplay::StartCurses() {
   mouse_ = TerminalHasMouse(settings_);
   input_.SetMouseReports(mouse_);
   input_.SetLineSpeed(LineSpeed(terminal_restore.shell_modes));
-  // The signal handlers' notices wake the display's waits; neither end blocks.
+  // The signal handlers' notices wake the display's waits; neither end
+  // blocks. So do the stop signals, which job control holds back for the
+  // waits to act on.
   if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
-  input_.SetWakeDescriptor(wake_pipe_[0]);
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&stop_signals, stop);
+  stop_signals_fd_ = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
+  input_.SetWakeDescriptors(wake_pipe_[0], stop_signals_fd_);
   PrepareRestore(settings_, mouse_, wake_pipe_[1]);
   return true;
 }
@@ -149,6 +157,11 @@ void TerminalDisplay::GiveBackScreen() {
   owns_screen_ = false;
   terminal_restore.active = 0;
   terminal_restore.stopped = 0;
+}
+
+// A stop signal held back waits: the program stops now, as it asks.
+void TerminalDisplay::ActOnJobControl() {
+  if (JobControlStopPending()) StopForJobControl();
 }
 
 void TerminalDisplay::ActOnSignalNotices() {
@@ -281,6 +294,7 @@ void TerminalDisplay::Sleep(int milliseconds) {
   for (long long left = milliseconds; left > 0; left = end - MonotonicMs()) {
     if (input_.WaitForNotice(static_cast<int>(left))) {
       if (BreakPending(settings_.break_requested)) return;
+      ActOnJobControl();
       ActOnSignalNotices();
     }
   }
@@ -291,6 +305,7 @@ InputItem TerminalDisplay::ReadInput() {
   if (!owns_screen_) FlushPlain();
   for (;;) {
     if (InputItem item; input_.Take(item)) return item;
+    ActOnJobControl();
     ActOnSignalNotices();
     switch (input_.WaitForTerminal()) {
       case TerminalInput::Waited::kDecoded:

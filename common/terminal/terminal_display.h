@@ -78,8 +78,9 @@ class TerminalInput {
   enum class Waited { kDecoded, kInterrupted, kGone };
   // Waits once, as long as a sequence under way may take to go on.
   Waited WaitForTerminal();
-  // Waits for a notice on the wake descriptor (or a signal) for at most
-  // timeout_ms; true when one came. The bytes that signal it are taken.
+  // Waits for a notice or a stop signal (or a signal that cuts the wait
+  // short) for at most timeout_ms; true when one came. The bytes of a
+  // notice are taken.
   bool WaitForNotice(int timeout_ms);
   // The terminal's erase character gives Backspace too.
   void SetEraseCharacter(int erase) { decoder_.options.erase_character = erase; }
@@ -88,8 +89,13 @@ class TerminalInput {
   // Mouse reports give mouse events only when the program asked for them;
   // others are read whole and dropped.
   void SetMouseReports(bool wanted) { mouse_reports_ = wanted; }
-  // A descriptor whose readiness ends a wait (the signals' notices), or -1.
-  void SetWakeDescriptor(int fd) { wake_fd_ = fd; }
+  // Descriptors whose readiness ends a wait, or -1: the signals' notices
+  // (read when they wake it), and the stop signals held back (a signalfd,
+  // never read: the signal stays for job control to act on).
+  void SetWakeDescriptors(int notices_fd, int stop_signals_fd) {
+    wake_fd_ = notices_fd;
+    stop_signals_fd_ = stop_signals_fd;
+  }
 
  private:
   int Poll(int timeout_ms, bool& woken);
@@ -99,6 +105,7 @@ class TerminalInput {
 
   int input_fd_;
   int wake_fd_ = -1;
+  int stop_signals_fd_ = -1;
   bool mouse_reports_ = true;
   KeyDecoder decoder_;
   std::deque<InputItem> queued_;
@@ -143,6 +150,7 @@ class TerminalDisplay : public Display {
   void DrawSizeNotice(int row);
   void PlaceCursor(int shown_rows, int shown_columns);
   void SendInputModes(bool on);
+  void ActOnJobControl();
   void ActOnSignalNotices();
   void TakeScreenAgain();
   void FollowTerminalSize();
@@ -161,6 +169,7 @@ class TerminalDisplay : public Display {
   TerminalInput input_;
   bool mouse_ = false;           // mouse reports are asked for while the screen is held
   int wake_pipe_[2] = {-1, -1};  // the signals' notices, written by their handlers
+  int stop_signals_fd_ = -1;     // readable while a stop signal waits for job control
   PlainWriter plain_;
 };
 

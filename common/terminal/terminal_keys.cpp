@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
 #include "terminal_display.h"
@@ -15,6 +16,12 @@ namespace {
 constexpr std::size_t kReadChunk = 256;
 // A second press on the same cell within this time is a double click.
 constexpr long long kDoubleClickMs = 400;
+
+// The terminal's foreground is another process group's.
+bool InBackground(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground >= 0 && foreground != getpgrp();
+}
 
 // Takes every byte of the notices waiting (the descriptor does not block).
 void DrainNotices(int fd) {
@@ -62,13 +69,13 @@ MouseEvent TerminalInput::TimedClick(MouseEvent event) {
   return event;
 }
 
-// One poll of the terminal and the wake descriptor: 1 when the terminal has
-// something (bytes, or its end), 0 when not, -1 on a failure (errno); a
-// notice on the wake descriptor is taken and reported in `woken`.
+// One poll of the terminal and the wake descriptors: 1 when the terminal
+// has something (bytes, or its end), 0 when not, -1 on a failure (errno); a
+// notice or a stop signal is reported in `woken` (a notice's bytes taken).
 int TerminalInput::Poll(int timeout_ms, bool& woken) {
-  pollfd ready[2] = {{input_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  pollfd ready[3] = {{input_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}, {stop_signals_fd_, POLLIN, 0}};
   const long long start = MonotonicMs();
-  const int polled = poll(ready, 2, timeout_ms);
+  const int polled = poll(ready, 3, timeout_ms);
   waited_ms_ += MonotonicMs() - start;
   woken = false;
   if (polled <= 0) return polled;
@@ -76,6 +83,7 @@ int TerminalInput::Poll(int timeout_ms, bool& woken) {
     woken = true;
     DrainNotices(wake_fd_);
   }
+  woken = woken || (ready[2].revents & POLLIN) != 0;
   return ready[0].revents != 0 ? 1 : 0;
 }
 
@@ -95,11 +103,11 @@ TerminalInput::Waited TerminalInput::WaitForTerminal() {
 }
 
 bool TerminalInput::WaitForNotice(int timeout_ms) {
-  pollfd ready{wake_fd_, POLLIN, 0};
-  const int polled = poll(&ready, 1, timeout_ms);
+  pollfd ready[2] = {{wake_fd_, POLLIN, 0}, {stop_signals_fd_, POLLIN, 0}};
+  const int polled = poll(ready, 2, timeout_ms);
   if (polled < 0) return errno == EINTR;
   if (polled == 0) return false;
-  DrainNotices(wake_fd_);
+  if ((ready[0].revents & POLLIN) != 0) DrainNotices(wake_fd_);
   return true;
 }
 
@@ -108,6 +116,12 @@ bool TerminalInput::WaitForNotice(int timeout_ms) {
 bool TerminalInput::ReadBytes() {
   unsigned char bytes[kReadChunk];
   const ssize_t got = read(input_fd_, bytes, sizeof bytes);
+  if (got < 0 && errno == EIO && InBackground(input_fd_)) {
+    // The read the kernel answers with SIGTTIN where that is not held back:
+    // raised here, for job control to stop the program by it.
+    raise(SIGTTIN);
+    return true;
+  }
   if (got < 0) return errno == EINTR || errno == EAGAIN;
   if (got == 0) return false;
   const int gap = static_cast<int>(std::min<long long>(waited_ms_, 1000000));

@@ -188,6 +188,30 @@ TEST_F(CfgeditTerminalTest, AStopGivesTheModesBackAndTheContinueAsksForThemAgain
   ExpectModesGivenBack(session_->Output(), "after the continue");
 }
 
+// SIGTTIN and SIGTTOU (the terminal used from the background) give the
+// terminal back before the editor stops, as SIGTSTP does; the continue
+// takes it again and the screen comes back whole.
+TEST_F(CfgeditTerminalTest, TtinAndTtouGiveTheTerminalBackAndTheContinueTakesItAgain) {
+  Start({"TEST"});
+  const std::string screen = session_->WaitUntilSettled();
+  const int editor = session_->ProgramProcess();
+  for (const int signal_number : {SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(signal_number);
+    ASSERT_EQ(kill(editor, signal_number), 0);
+    ASSERT_TRUE(WaitForAlternateScreen(false)) << "the terminal was not given back";
+    EXPECT_EQ(ProcessState(editor), 'T');
+    ExpectGivenBack(session_->TerminalModesNow(), "stopped");
+    ASSERT_EQ(kill(editor, SIGCONT), 0);
+    ASSERT_TRUE(WaitForAlternateScreen(true)) << "the terminal was not taken again";
+    EXPECT_EQ(session_->WaitUntilSettled(), screen);
+  }
+  Keys({"Down"});
+  EXPECT_NE(Line(14).find("Modem Initialization String"), std::string::npos)
+      << "the first key after acts";
+  Keys({"Escape"});
+  ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
+}
+
 // After a storm of resizes the screen is drawn for the last size, without
 // another key; a size change during a redraw or just before the wait is
 // never lost.
