@@ -230,4 +230,35 @@ TEST_F(CfgeditTerminalTest, AfterAStormOfResizesTheScreenFitsTheLastSize) {
   ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
 }
 
+// Esc at a long listing's pause ends it: F3 is over at once, and F4 goes on
+// to its question as after a whole listing. Another key shows the next window.
+TEST_F(CfgeditTerminalTest, EscAtAListingsPauseEndsTheListing) {
+  fs::create_directory(directory_ / "many");
+  for (int i = 0; i < 2000; ++i)
+    WriteWholeFile(directory_ / "many" / ("m" + std::to_string(10000 + i) + ".cfg"), "");
+  Start();
+  Keys({"F3"});
+  session_->SendText("many");
+  Keys({"Enter", "Enter"});
+  ASSERT_TRUE(session_->WaitForText("Press Any Key...")) << session_->Text();
+  Keys({"x"});
+  ASSERT_TRUE(session_->WaitForText("Press Any Key...")) << session_->Text();
+  Keys({"Escape"});
+  EXPECT_EQ(session_->Text().find("Press Any Key"), std::string::npos) << session_->Text();
+  EXPECT_EQ(session_->Text().find("Directory :"), std::string::npos) << session_->Text();
+  ExpectRunning();
+
+  Keys({"F7"});
+  session_->SendText("many");
+  Keys({"Enter"});
+  Keys({"F4"});
+  ASSERT_TRUE(session_->WaitForText("Press Any Key...")) << session_->Text();
+  Keys({"Escape"});
+  ASSERT_TRUE(session_->WaitForText("Continue[Y/N]")) << session_->Text();
+  Keys({"n"});
+  ExpectRunning();
+  Keys({"Escape"});
+  ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
+}
+
 }  // namespace
