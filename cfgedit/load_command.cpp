@@ -56,15 +56,7 @@ bool ConfirmLoad() {
   return UpperCaseKey(editor.LastKey) == 'Y';
 }
 
-void OpenConfigFile(TextFile& file) {
-  // A device or a pipe is refused as not found: reading one could wait forever.
-  if (DenotesDevice(editor.ConfigFileName.view())) {
-    SetIoResult(dos_code::kFileNotFound);
-    return;
-  }
-  AssignFile(file, editor.ConfigFileName.view());
-  OpenForReading(file);
-}
+void OpenConfigFile(TextFile& file) { OpenConfigForReading(file, editor.ConfigFileName.view()); }
 
 // A file that opened but could not be read whole leaves a mixture of two
 // configurations, which a later save would write over the file: the one

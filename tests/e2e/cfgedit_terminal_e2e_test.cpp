@@ -261,4 +261,25 @@ TEST_F(CfgeditTerminalTest, EscAtAListingsPauseEndsTheListing) {
   ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
 }
 
+// A name that reaches a kernel file without end shows the screen at once;
+// one that reaches a pipe or a device is refused as access denied, never
+// read (a read of either could wait for ever).
+TEST_F(CfgeditTerminalTest, NamesThatReachNoOrdinaryFile) {
+  fs::create_symlink("/proc/self/pagemap", directory_ / "endless.cfg");
+  ASSERT_EQ(mkfifo((directory_ / "fifo.cfg").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", directory_ / "zero.cfg");
+  Start({"endless"});
+  EXPECT_NE(Line(14).find("Caller"), std::string::npos) << session_->Text();
+  Keys({"Escape"});
+  ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
+  for (const char* name : {"fifo", "zero"}) {
+    Start({name});
+    ASSERT_TRUE(session_->WaitForText("File access denied.")) << name << "\n" << session_->Text();
+    Keys({"x"});
+    ASSERT_TRUE(session_->WaitForText("F10-Quit")) << session_->Text();
+    Keys({"Escape"});
+    ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
+  }
+}
+
 }  // namespace
