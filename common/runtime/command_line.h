@@ -25,9 +25,14 @@ struct ParsedCommandLine {
 // Reads the arguments in order: the first option decides; "-" alone is an
 // operand (standard output for logprint), and after "--" every word is one.
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+// An argument as a message shows it, so that no byte of it acts on the
+// terminal: control characters as \e-style escapes (\e, \a, \b, \t, \n,
+// \v, \f, \r, else \xHH), and the 8-bit controls and every byte that is no
+// UTF-8 character as \xHH; other characters as they are.
+std::string PrintableArgument(std::string_view argument);
 // The usage text, the version line, or the refusal of an unknown option
-// ("NAME: unknown option 'ARG'" and "Try 'NAME --help'." on standard
-// error); gives the exit status: 0, 2 for an unknown option, 1 when the
+// ("NAME: unknown option 'ARG'", ARG printable, and "Try 'NAME --help'." on
+// standard error); gives the exit status: 0, 2 for an unknown option, 1 when the
 // text could not be written.
 int AnswerCommandLine(const ParsedCommandLine& parsed, const CommandLineTexts& texts);
 
