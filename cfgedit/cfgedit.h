@@ -158,6 +158,11 @@ void WriteConfigLines(FileReplacement& replacement);
 // The bytes WriteConfigLines writes.
 std::string ConfigFileBytes();
 void ReadConfigLines(TextFile& file);
+// Opens a configuration to be read: a regular file only (anything else is
+// refused as access denied, 5, and never opened for a read that could
+// wait), read without waiting and no further than its 17 lines can reach.
+// A failure leaves its code pending.
+void OpenConfigForReading(TextFile& file, std::string_view name);
 // The editor's own files never come from or go to a device: true for a DOS
 // device name and for a host file that is no regular file (a pipe, whose
 // open waits for the other side; a terminal; /dev/null), links followed.

@@ -65,6 +65,12 @@ const ClearCase kClearCases[] = {
      true},
     // The question reads one character at a time: F7's scan code 65 is "A".
     {"F7 gives A", {KeyStroke::Extended(scan::kF7)}, 3, false, AllSettings(), true},
+    {"a paste answers nothing",
+     {KeyStroke::Pasted('a'), KeyStroke::Pasted('L'), KeyStroke::Char(kKeyEsc)},
+     3,
+     false,
+     {},
+     false},
     {"an arrow's scan code is ignored",
      {KeyStroke::Extended(scan::kUp), KeyStroke::Char(kKeyEsc)},
      3,

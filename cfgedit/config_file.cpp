@@ -1,5 +1,6 @@
 // The configuration file: 17 DOS text lines, the connection type stored as one
 // letter and the sound switch as one digit, every other setting as its text.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -12,6 +13,14 @@ constexpr std::string_view kProductLine = "DOODLIX";
 constexpr std::string_view kFormatLine = "1.0";
 constexpr int kConnectionSetting = 1;
 constexpr int kSoundSetting = kSettingCount;
+constexpr int kHeaderLines = 2;
+// The most a configuration's 17 lines can take: each a text line of up to
+// 255 characters (the longest a line record holds) and its CR LF, 4369
+// bytes, rounded up to 8 KiB, a whole number of the units kernel files are
+// read in (a read of /proc/self/pagemap must be a multiple of 8 bytes).
+constexpr std::size_t kLongestConfigLines = (kHeaderLines + kSettingCount) * (255 + 2);
+constexpr std::size_t kConfigReadLimit = 8 * 1024;
+static_assert(kConfigReadLimit >= kLongestConfigLines);
 
 // The stored codes of the two coded settings; the last entry of each table is
 // what every other value is written as and every other line is read as.
@@ -85,7 +94,6 @@ std::string ConfigFileBytes() {
 // that a disk read error never stops the editor with the edits unsaved: the
 // caller decides what the settings read so far are worth.
 void ReadConfigLines(TextFile& file) {
-  constexpr int kHeaderLines = 2;
   BoundedString<20> line;
   for (int header = 0; header < kHeaderLines; ++header) {
     if (!ReadConfigLine(file, line)) return;
@@ -100,6 +108,32 @@ void ReadConfigLines(TextFile& file) {
       editor.SettingValues[k] = line;
     }
   }
+}
+
+// A name that reaches anything but a regular file (a device, a pipe, a
+// socket, a directory) is refused before it is opened, and once more after
+// (the name may have changed in between); the file is then read without
+// ever waiting, and no further than its 17 lines can reach.
+void OpenConfigForReading(TextFile& file, std::string_view name) {
+  int code = 0;
+  const std::string path = HostPath(name, &code);
+  struct stat info {};
+  if (!DeviceNamed(name).host_file ||
+      (code == 0 && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))) {
+    SetIoResult(dos_code::kAccessDenied);
+    return;
+  }
+  AssignFile(file, name);
+  OpenForReading(file);
+  if (PeekIoResult() != 0) return;
+  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    CloseFile(file);
+    ClearIoResult();
+    SetIoResult(dos_code::kAccessDenied);
+    return;
+  }
+  fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) | O_NONBLOCK);
+  LimitReading(file, kConfigReadLimit);
 }
 
 bool DenotesDevice(std::string_view name) {

@@ -56,28 +56,33 @@ void SetPathAndSearch(const BoundedString<40>& path) {
 
 // Rows written since the user last saw the window. When every row of the
 // window is unseen, the next row end would scroll one away unread: the
-// listing pauses first.
+// listing pauses first. Esc at a pause ends the listing there.
 struct ListingPager {
   int unseen_rows;
+  bool ended = false;
 };
 
 ListingPager StartPager() { return {CursorRow()}; }
 
 // On a fresh row: "Press Any Key..." while the window shows every unseen
-// row, then the row blanked again for the listing to go on. The whole key
-// is taken, so that no scan code is left to answer a later question.
+// row, then the row blanked again. Any key but Esc lets the listing go on;
+// Esc ends it. The whole key is taken, so that no scan code is left to
+// answer a later question.
 void PauseIfWindowFull(ListingPager& pager) {
-  if (pager.unseen_rows < WindowHeight()) return;
+  if (pager.ended || pager.unseen_rows < WindowHeight()) return;
   WriteText(kAnyKeyPrompt);
-  if (ReadKeyCode() == 0) ReadKeyCode();
+  const std::uint8_t key = ReadKeyCode();
+  if (key == 0) ReadKeyCode();
   WriteText('\r');
   WriteText(std::string(kAnyKeyPrompt.size(), ' '));
   WriteText('\r');
   pager.unseen_rows = 1;
+  pager.ended = key == kKeyEsc;
 }
 
 void EndListingRow(ListingPager& pager) {
   if (CursorColumn() == 1) PauseIfWindowFull(pager);
+  if (pager.ended) return;
   WriteLine();
   ++pager.unseen_rows;
 }
@@ -125,10 +130,11 @@ void WriteListedName(const std::string& name, std::size_t field) {
 
 void ListNames(const std::vector<std::string>& names, ListingPager& pager) {
   const ListingLayout layout = LayoutFor(names, static_cast<std::size_t>(WindowWidth()));
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (std::size_t i = 0; i < names.size() && !pager.ended; ++i) {
     if (i % layout.columns == 0) {
       EndListingRow(pager);
       PauseIfWindowFull(pager);
+      if (pager.ended) return;
     } else {
       WriteText(kNameSeparator);
     }
@@ -146,10 +152,16 @@ void ListDirectoryPaged(ListingPager& pager) {
   ListNames(ShownMatches(search_pattern.view()), pager);
 }
 
+// Esc at one of the listing's pauses ends the command there, as if it had
+// been the key after the whole listing.
 void ShowListingAndWait() {
   ClearWindow();
   ListingPager pager = StartPager();
   ListDirectoryPaged(pager);
+  if (pager.ended) {
+    editor.LastKey = kKeyEsc;
+    return;
+  }
   // The empty row before the prompt, unless the window is already full of
   // unseen rows: the prompt then takes the fresh row, and no second one waits.
   if (pager.unseen_rows < WindowHeight()) EndListingRow(pager);

@@ -257,6 +257,59 @@ TEST_F(DirectoryListingTest, LongListingsPauseAtEachFullWindow) {
   }
 }
 
+// Esc at a pause ends the listing: the names after it are never written.
+// F3 then closes at once, without its own prompt; the load command's list
+// stops where it stood and the question follows, as after a whole listing.
+TEST_F(DirectoryListingTest, EscAtAPauseEndsTheListing) {
+  fs::create_directory("many");
+  for (int i = 0; i < 400; ++i) {
+    std::string name = std::to_string(1000 + i);
+    name.front() = 'f';
+    Touch(fs::path("many") / name);
+  }
+  struct Case {
+    const char* name;
+    bool load_window;
+    int pauses_before_esc;
+    const char* first_never_written;
+  };
+  const Case cases[] = {
+      {"F3, Esc at the first pause", false, 0, "f070"},
+      {"F3, Esc at the second pause", false, 1, "f140"},
+      {"load, Esc at the first pause", true, 0, "f060"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchedDisplay watched;
+    StartHeadlessConsole(watched);
+    StartEditor();
+    if (!c.load_window) watched.Type("many\\\r\r");
+    for (int i = 0; i < c.pauses_before_esc; ++i) watched.Key('k');
+    watched.Key(kKeyEsc);
+    if (c.load_window) {
+      OpenPopup(kLeft, 5, kRight, 17, kWhite, kGreen, 3, kBlack);
+      MoveCursor(1, 1);
+      editor.CurrentPath = "many\\";
+      ListDirectory();
+      EXPECT_EQ(popups.PopupLevel, 1) << "the load's own pop-up stays for its question";
+      EXPECT_EQ(Row(17, kLeft, kLeft + 15), std::string(16, ' ')) << "no prompt is left";
+      watched.seen.push_back(console.ScreenBuffer);
+    } else {
+      DirectoryCommand();
+      EXPECT_EQ(popups.PopupLevel, 0) << "F3 is over";
+      EXPECT_EQ(editor.LastKey, kKeyEsc);
+    }
+    EXPECT_EQ(watched.KeysLeft(), 0u);
+    std::string all_seen;
+    for (const ScreenImage& screen : watched.seen) {
+      for (int row = 1; row <= 25; ++row) all_seen += ScreenRowText(screen, row, kLeft, kRight);
+    }
+    EXPECT_EQ(all_seen.find(c.first_never_written), std::string::npos);
+    while (popups.PopupLevel > 0) ClosePopup();
+    StartHeadlessConsole(display);
+  }
+}
+
 class DirectoryCommandTest : public DirectoryListingTest {
  protected:
   // Runs F3 on typed text and one final key for "Press Any Key...". The

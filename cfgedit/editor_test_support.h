@@ -34,6 +34,8 @@ inline void Script(HeadlessDisplay& display, const std::vector<KeyStroke>& keys)
   for (const KeyStroke& key : keys) {
     if (key.kind == KeyStroke::Kind::kExtended) {
       display.Press(key.code);
+    } else if (key.kind == KeyStroke::Kind::kPasted) {
+      display.Paste(std::string(1, static_cast<char>(key.code)));
     } else {
       display.Key(key.code);
     }

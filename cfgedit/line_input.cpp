@@ -12,10 +12,10 @@ constexpr std::uint8_t kFirstPrintable = 32, kLastPrintable = 126;
 
 bool IsPrintable(std::uint8_t c) { return c >= kFirstPrintable && c <= kLastPrintable; }
 
-// The next character, with an extended key's scan code taken off the stream
-// so that neither of its two characters counts.
+// The next character, typed or pasted, with an extended key's scan code
+// taken off the stream so that neither of its two characters counts.
 std::uint8_t ReadLineCharacter() {
-  std::uint8_t c = ReadKeyCode();
+  std::uint8_t c = ReadKeyCode(Pastes::kTyped);
   if (c == 0) ReadKeyCode();
   return c;
 }

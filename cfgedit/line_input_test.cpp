@@ -74,6 +74,15 @@ TEST_F(LineInputTest, AcceptsAtMostEightyCharacters) {
   EXPECT_EQ(Row(2), std::string(80, ' ')) << "the five extra characters are not echoed";
 }
 
+// What a paste brings is typed into the entry as if typed, up to its
+// maximum; the Enter that ends the entry is the user's.
+TEST_F(LineInputTest, APasteIsTypedIntoTheEntry) {
+  display.Type("a").Paste("bcd").Key(kKeyBackspace).Paste("ef").Type("\r");
+  EXPECT_EQ(ReadLine(4).view(), "abce");
+  EXPECT_EQ(WindowRow(1), Padded("abce"));
+  EXPECT_EQ(display.KeysLeft(), 0u);
+}
+
 TEST_F(LineInputTest, EchoUsesTheCurrentColours) {
   display.Type("ok\r");
   ReadLine(5);

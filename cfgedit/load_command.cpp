@@ -56,15 +56,7 @@ bool ConfirmLoad() {
   return UpperCaseKey(editor.LastKey) == 'Y';
 }
 
-void OpenConfigFile(TextFile& file) {
-  // A device or a pipe is refused as not found: reading one could wait forever.
-  if (DenotesDevice(editor.ConfigFileName.view())) {
-    SetIoResult(dos_code::kFileNotFound);
-    return;
-  }
-  AssignFile(file, editor.ConfigFileName.view());
-  OpenForReading(file);
-}
+void OpenConfigFile(TextFile& file) { OpenConfigForReading(file, editor.ConfigFileName.view()); }
 
 // The name in ConfigFileName, its extension cut off and ".cfg" appended, is
 // read; Modified is cleared once the name is accepted. A file that opened but

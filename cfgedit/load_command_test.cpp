@@ -61,6 +61,14 @@ class LoadCommandTest : public EditorTest {
     // Files that are no regular files: opening the pipe would wait for a writer.
     ASSERT_EQ(mkfifo("pipe.cfg", 0600), 0);
     fs::create_symlink("/dev/null", "null.cfg");
+    // A regular file to the kernel that reads on for hundreds of gigabytes.
+    fs::create_directory("odd");
+    fs::create_symlink("/proc/self/pagemap", "odd/endless.cfg");
+    // A second line longer than all 17 lines can be: what follows is never read.
+    WriteWholeFile(
+        "odd/long.cfg",
+        "DOODLIX\r\n" + std::string(9000, 'x') + "\r\n" +
+            ReadWholeFile("TEST.cfg").substr(std::string_view("DOODLIX\r\n1.0\r\n").size()));
   }
   // A fresh start with these arguments, which loads before the list is first
   // drawn. A key waits for the error pop-up when one is expected.
@@ -120,12 +128,15 @@ const InteractiveCase kInteractiveCases[] = {
      "Path not found.", 0},
     {"a directory is no file", "yfolder\rx", Settings::kBlank, false, "folder.cfg",
      "File access denied.", 0},
+    // Anything but a regular file is refused before any read, which could wait.
     {"the console is no file", "yCON\rx", Settings::kBlank, false, "CON.cfg", "File not found.", 0},
     {"the null device is no file", "ynul\rx", Settings::kBlank, false, "nul.cfg", "File not found.",
      0},
-    {"a pipe is no file", "ypipe\rx", Settings::kBlank, false, "pipe.cfg", "File not found.", 0},
-    {"a device file is no file", "yNULL\rx", Settings::kBlank, false, "NULL.cfg", "File not found.",
+    {"a pipe is no file", "ypipe\rx", Settings::kBlank, false, "pipe.cfg", "File access denied.",
      0},
+    {"a device file is no file", "yNULL\rx", Settings::kBlank, false, "NULL.cfg",
+     "File access denied.", 0},
+
     {"a file loads", "yTEST\r", Settings::kLoaded, false, "TEST.cfg", "", 0},
     {"case does not matter", "ytest\r", Settings::kLoaded, false, "test.cfg", "", 0},
     {"an extension is cut with a warning", "yTEST.CFG\r", Settings::kLoaded, false, "TEST.cfg", "",
@@ -241,8 +252,18 @@ const StartUpCase kStartUpCases[] = {
     {"a second argument is ignored", {"TEST", "SHORT"}, Settings::kLoaded, "TEST.cfg", ""},
     {"a missing file", {"MISSING"}, Settings::kBlank, "MISSING.cfg", "File not found."},
     {"a device name", {"CON"}, Settings::kBlank, "CON.cfg", "File not found."},
-    {"a pipe", {"pipe"}, Settings::kBlank, "pipe.cfg", "File not found."},
-    {"a device file", {"null"}, Settings::kBlank, "null.cfg", "File not found."},
+    {"a pipe", {"pipe"}, Settings::kBlank, "pipe.cfg", "File access denied."},
+    {"a device file", {"null"}, Settings::kBlank, "null.cfg", "File access denied."},
+    {"a kernel file without end gives what its start holds",
+     {"odd/endless"},
+     Settings::kShortFile,
+     "odd/endless.cfg",
+     ""},
+    {"nothing is read beyond what 17 lines can take",
+     {"odd/long"},
+     Settings::kShortFile,
+     "odd/long.cfg",
+     ""},
     {"a read failure", {"BROKEN"}, Settings::kBlank, "", "Disk read error."},
 };
 
@@ -280,9 +301,9 @@ TEST_F(LoadCommandTest, FileWorkWithoutTheDialogue) {
       {"MISSING.cfg", dos_code::kFileNotFound, false, Settings::kBefore},
       {"no/MISSING.cfg", dos_code::kPathNotFound, false, Settings::kBefore},
       {"folder.cfg", dos_code::kAccessDenied, false, Settings::kBefore},
-      {"pipe.cfg", dos_code::kFileNotFound, false, Settings::kBefore},
-      {"null.cfg", dos_code::kFileNotFound, false, Settings::kBefore},
-      {"CON", dos_code::kFileNotFound, false, Settings::kBefore},
+      {"pipe.cfg", dos_code::kAccessDenied, false, Settings::kBefore},
+      {"null.cfg", dos_code::kAccessDenied, false, Settings::kBefore},
+      {"CON", dos_code::kAccessDenied, false, Settings::kBefore},
       {"BROKEN.cfg", dos_code::kDiskReadError, true, Settings::kBefore},
   };
   for (const Case& c : cases) {

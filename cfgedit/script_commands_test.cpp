@@ -246,7 +246,7 @@ TEST_F(ScriptTest, FilesThatCannotBeReadOrWritten) {
       {{"--print", "missing"}, "cfgedit: missing.cfg: File not found.\n"},
       {{"--get", "port", "no/such"}, "cfgedit: no/such.cfg: Path not found.\n"},
       {{"--print", "folder"}, "cfgedit: folder.cfg: File access denied.\n"},
-      {{"--get", "port", "null"}, "cfgedit: null.cfg: File not found.\n"},
+      {{"--get", "port", "null"}, "cfgedit: null.cfg: File access denied.\n"},
       {{"--print", "NUL"}, "cfgedit: NUL.cfg: File not found.\n"},
       {{"--set", "port=1", "no/such"}, "cfgedit: no/such.cfg: Path not found.\n"},
       {{"--set", "port=1", "folder"}, "cfgedit: folder.cfg: File access denied.\n"},

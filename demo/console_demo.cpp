@@ -5,7 +5,7 @@
 //
 // Keys: q quits, e stops with run-time error 101, h and s hide and show the
 // cursor, l changes one line, r repaints the whole screen, b beeps, k
-// crashes (SIGSEGV).
+// crashes (SIGSEGV), o overflows the stack.
 // Arguments: --plain writes plain lines without taking the screen; --sleep
 // paints and then pauses; --plain-sleep pauses without taking the screen.
 #include <csignal>
@@ -101,6 +101,15 @@ void PaintScreen() {
   WriteText("Pop-up");
 }
 
+// Calls itself until the stack runs out: a real stack overflow, whose
+// SIGSEGV finds no stack left to run a handler on but its own.
+[[gnu::noinline]] int OverflowStack(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (depth < 0) return 0;
+  return OverflowStack(depth + 1) + frame[0];
+}
+
 void ChangeLine() {
   ++demo.line_changes;
   PutText(1, kChangingRow, "Line changed " + std::to_string(demo.line_changes) + " times", 0x0E);
@@ -132,6 +141,9 @@ bool HandleKey() {
       break;
     case 'k':
       std::raise(SIGSEGV);
+      break;
+    case 'o':
+      OverflowStack(0);
       break;
     case 'r':
       demo.inverted = !demo.inverted;

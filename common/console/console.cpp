@@ -112,14 +112,18 @@ void WriteItem(std::string_view text, int width, std::string& statement) {
 
 // The next key: one the last mouse event still gives, else the next input,
 // a mouse event becoming the keys of its area (an event no area takes is
-// dropped and the next input read).
-KeyStroke NextKey() {
+// dropped and the next input read), a pasted character typed or passed over.
+KeyStroke NextKey(Pastes pastes) {
   if (console.mouse_repeats > 0) {
     --console.mouse_repeats;
     return console.mouse_key;
   }
   for (;;) {
     const InputItem item = console.display->ReadInput();
+    if (item.key.kind == KeyStroke::Kind::kPasted && !item.is_mouse) {
+      if (pastes == Pastes::kTyped) return KeyStroke::Char(item.key.code);
+      continue;
+    }
     if (!item.is_mouse) return item.key;
     const MouseArea* area = MouseAreaFor(console.mouse_areas, item.mouse);
     if (area == nullptr || area->repeat < 1) continue;
@@ -209,7 +213,7 @@ void WriteLine(std::string_view text, int width) {
   SendPlain(statement);
 }
 
-std::uint8_t ReadKeyCode() {
+std::uint8_t ReadKeyCode(Pastes pastes) {
   CheckBreak();
   if (console.pending_scan_code >= 0) {
     auto scan_code = static_cast<std::uint8_t>(console.pending_scan_code);
@@ -217,7 +221,7 @@ std::uint8_t ReadKeyCode() {
     return scan_code;
   }
   UpdateScreen();
-  const KeyStroke key = NextKey();
+  const KeyStroke key = NextKey(pastes);
   switch (key.kind) {
     case KeyStroke::Kind::kBreak:
       CheckBreak();  // a read cut short by the interrupt signal
@@ -226,6 +230,7 @@ std::uint8_t ReadKeyCode() {
       console.pending_scan_code = key.code;
       return 0;
     case KeyStroke::Kind::kCharacter:
+    case KeyStroke::Kind::kPasted:
       break;
   }
   return key.code;

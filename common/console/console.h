@@ -78,10 +78,14 @@ void WriteText(std::string_view text, int width = 0);
 void WriteText(char c, int width = 0);
 void WriteText(long number, int width = 0);
 void WriteLine(std::string_view text = {}, int width = 0);
+// What a read does with the characters of a paste: a line entry takes them
+// as if typed; every other read passes over them, so that no paste ever
+// answers a question or gives a command.
+enum class Pastes : std::uint8_t { kIgnored, kTyped };
 // Waits for a key without echo; an extended key gives 0, then its scan code
 // at the next call. A mouse event gives the keys of the first mouse area it
 // falls in, or nothing.
-std::uint8_t ReadKeyCode();
+std::uint8_t ReadKeyCode(Pastes pastes = Pastes::kIgnored);
 // Where mouse actions give keys from the next read on, until the next call;
 // with none, the mouse does nothing.
 void SetMouseAreas(std::span<const MouseArea> areas);

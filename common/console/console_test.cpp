@@ -184,6 +184,18 @@ TEST_F(ConsoleTest, ExtendedKeyGivesZeroThenItsScanCode) {
   EXPECT_THROW(ReadKeyCode(), ScriptExhausted);
 }
 
+// A paste reaches only a read that takes it as typed (a line entry); every
+// other read passes over its characters to the next key.
+TEST_F(ConsoleTest, PastedCharactersReachOnlyAReadThatTypesThem) {
+  display.Paste("ab").Type("c").Paste("d").Press(scan::kF1);
+  EXPECT_EQ(ReadKeyCode(), 'c');
+  EXPECT_EQ(ReadKeyCode(Pastes::kTyped), 'd');
+  EXPECT_EQ(ReadKeyCode(Pastes::kTyped), 0);
+  EXPECT_EQ(ReadKeyCode(), scan::kF1);
+  display.Paste("e");
+  EXPECT_THROW(ReadKeyCode(), ScriptExhausted) << "a paste alone is no key";
+}
+
 TEST_F(ConsoleTest, ScreenIsPresentedOnlyBeforeWaiting) {
   TakeScreen();
   display.Type("k");

@@ -12,15 +12,18 @@
 #include "screen.h"
 
 // One key as the PC keyboard delivers it: a character, or an extended key
-// (function, cursor and Alt keys) given by its BIOS scan code, or Ctrl-Break.
+// (function, cursor and Alt keys) given by its BIOS scan code, or Ctrl-Break;
+// or a printable character that came in a paste, which only a line entry
+// takes (console.h, Pastes).
 struct KeyStroke {
-  enum class Kind { kCharacter, kExtended, kBreak };
+  enum class Kind { kCharacter, kExtended, kBreak, kPasted };
   Kind kind = Kind::kCharacter;
   std::uint8_t code = 0;  // the character, or the scan code of an extended key
 
   static constexpr KeyStroke Char(std::uint8_t c) { return {Kind::kCharacter, c}; }
   static constexpr KeyStroke Extended(std::uint8_t scan) { return {Kind::kExtended, scan}; }
   static constexpr KeyStroke Break() { return {Kind::kBreak, 0}; }
+  static constexpr KeyStroke Pasted(std::uint8_t c) { return {Kind::kPasted, c}; }
   friend constexpr bool operator==(const KeyStroke&, const KeyStroke&) = default;
 };
 

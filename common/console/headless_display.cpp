@@ -21,6 +21,12 @@ HeadlessDisplay& HeadlessDisplay::Break() {
   return *this;
 }
 
+HeadlessDisplay& HeadlessDisplay::Paste(std::string_view characters) {
+  for (char c : characters)
+    script_.push_back(InputItem::Of(KeyStroke::Pasted(static_cast<std::uint8_t>(c))));
+  return *this;
+}
+
 HeadlessDisplay& HeadlessDisplay::Click(int column, int row) {
   script_.push_back(InputItem::Of(MouseEvent{MouseAction::kClick, column, row}));
   return *this;

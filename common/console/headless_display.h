@@ -25,6 +25,8 @@ class HeadlessDisplay : public Display {
   HeadlessDisplay& Key(std::uint8_t character);
   HeadlessDisplay& Press(std::uint8_t scan_code);  // an extended key
   HeadlessDisplay& Break();
+  // Characters as a terminal's paste delivers them.
+  HeadlessDisplay& Paste(std::string_view characters);
   // Mouse actions, which the console turns into keys by the areas set when
   // they are read.
   HeadlessDisplay& Click(int column, int row);

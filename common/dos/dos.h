@@ -133,9 +133,16 @@ struct TextFile {
   std::string buffer;
   std::size_t buffer_pos = 0;
   bool at_physical_end = false;
+  // Input: how many more bytes may be taken from the host (LimitReading).
+  std::size_t bytes_left = SIZE_MAX;
 };
 void AssignFile(TextFile& file, std::string_view name);
 void OpenForReading(TextFile& file);
+// Reads no more than `bytes` more of the open file: past them the file
+// reads as ended, so that a reader that needs a known amount never reads on
+// without end (a kernel file that never ends, a file of gigabytes). A read
+// that would have to wait, on a file opened not to, fails as access denied.
+void LimitReading(TextFile& file, std::size_t bytes);
 // Creates or empties a file of the name, or opens the device.
 void OpenForWriting(TextFile& file);
 // Reads characters up to a CR into line, cut to its capacity; skips the rest

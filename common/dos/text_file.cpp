@@ -2,6 +2,7 @@
 // statements handed to the device the name denotes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -60,19 +61,21 @@ void WriteItem(TextFile& file, std::string_view item, int width) {
 }
 
 bool FillBuffer(TextFile& file) {
-  if (file.at_physical_end || file.fd < 0) {
+  if (file.at_physical_end || file.fd < 0 || file.bytes_left == 0) {
     file.at_physical_end = true;
     return false;
   }
-  file.buffer.resize(kReadSize);
+  const std::size_t wanted = std::min(kReadSize, file.bytes_left);
+  file.buffer.resize(wanted);
   ssize_t count;
   do {
-    count = read(file.fd, file.buffer.data(), kReadSize);
+    count = read(file.fd, file.buffer.data(), wanted);
   } while (count < 0 && errno == EINTR);
-  if (count < 0) SetIoResult(dos_code::kDiskReadError);
+  if (count < 0) SetIoResult(errno == EAGAIN ? dos_code::kAccessDenied : dos_code::kDiskReadError);
   file.buffer.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
   file.buffer_pos = 0;
   file.at_physical_end = count <= 0;
+  file.bytes_left -= file.buffer.size();
   return count > 0;
 }
 
@@ -108,6 +111,10 @@ void AssignFile(TextFile& file, std::string_view name) {
 
 void OpenForReading(TextFile& file) {
   OpenAs(file, TextFile::Mode::kInput, file.device->open_for_reading);
+}
+
+void LimitReading(TextFile& file, std::size_t bytes) {
+  file.bytes_left = std::min(bytes, file.bytes_left);
 }
 
 void OpenForWriting(TextFile& file) {

@@ -103,6 +103,48 @@ TEST_F(TextFileTest, ReadsLinesAcrossBufferBoundaries) {
   EXPECT_EQ(LastIoResult(), 0);
 }
 
+// A limited file reads as ended at its limit, even inside a line and with
+// more data behind it, whatever size of reads the limit cuts.
+TEST_F(TextFileTest, ALimitedFileEndsAtItsLimit) {
+  const std::string bytes = "AB\r\nCDEF\r\n" + std::string(100000, 'x') + "\r\nlast\r\n";
+  WriteWholeFile("in.txt", bytes);
+  struct Case {
+    std::size_t limit;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {0, {"", ""}},
+      {2, {"AB", ""}},
+      {6, {"AB", "CD", ""}},
+      {12, {"AB", "CDEF", "xx", ""}},
+      {bytes.size(), {"AB", "CDEF", std::string(20, 'x'), "last", ""}},
+  };
+  for (const Case& c : cases) {
+    OpenToRead("in.txt");
+    LimitReading(file, c.limit);
+    for (const std::string& expected : c.lines)
+      EXPECT_EQ(ReadTextLineRaw(file, 20), expected) << c.limit;
+    EXPECT_TRUE(AtEndOfText(file)) << c.limit;
+    EXPECT_EQ(LastIoResult(), 0);
+    CloseFile(file);
+  }
+}
+
+// A file read without waiting whose read would wait (a pipe with nothing in
+// it stands for a kernel file that gives its data only when it has some)
+// fails as access denied at once.
+TEST_F(TextFileTest, AReadThatWouldWaitIsRefused) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  OpenToRead("/proc/self/fd/" + std::to_string(fds[0]));
+  fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) | O_NONBLOCK);
+  EXPECT_EQ(ReadTextLineRaw(file, 20), "");
+  EXPECT_EQ(LastIoResult(), dos_code::kAccessDenied);
+  CloseFile(file);
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST_F(TextFileTest, AtEndOfTextLooksAhead) {
   WriteWholeFile("in.txt", "A\r\n\x1a");
   OpenToRead("in.txt");

@@ -1,9 +1,12 @@
 // The options both programs take, read before the program starts.
 #include "command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "code_page.h"
 
 namespace {
 
@@ -39,7 +42,50 @@ int WriteAll(std::FILE* stream, const std::string& text, const char* name) {
   return 1;
 }
 
+void AppendHexEscape(std::string& out, unsigned char byte) {
+  constexpr const char* kHexDigits = "0123456789abcdef";
+  out += "\\x";
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 0x0F];
+}
+
+// The escape of a control character, or 0 for one shown in hexadecimal.
+char ControlEscape(unsigned char byte) {
+  constexpr std::string_view kControls = "\x1b\a\b\t\n\v\f\r";
+  constexpr std::string_view kLetters = "eabtnvfr";
+  const std::size_t at = kControls.find(static_cast<char>(byte));
+  return at == std::string_view::npos ? 0 : kLetters[at];
+}
+
 }  // namespace
+
+std::string PrintableArgument(std::string_view argument) {
+  constexpr char32_t kFirstAfterC1 = 0xA0;
+  std::string shown;
+  for (std::size_t i = 0; i < argument.size();) {
+    const auto byte = static_cast<unsigned char>(argument[i]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += argument[i++];
+      continue;
+    }
+    char32_t code_point = 0;
+    const int length = byte >= 0x80 ? DecodeUtf8(argument, i, code_point) : 0;
+    if (length > 0 && code_point >= kFirstAfterC1) {
+      shown.append(argument.substr(i, static_cast<std::size_t>(length)));
+      i += static_cast<std::size_t>(length);
+      continue;
+    }
+    for (int n = std::max(length, 1); n > 0; --n, ++i) {
+      const auto one = static_cast<unsigned char>(argument[i]);
+      if (const char escape = ControlEscape(one); escape != 0) {
+        shown.append(1, '\\').append(1, escape);
+      } else {
+        AppendHexEscape(shown, one);
+      }
+    }
+  }
+  return shown;
+}
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
                                    const ProgramOptionNames& own) {
@@ -82,10 +128,11 @@ int AnswerCommandLine(const ParsedCommandLine& parsed, const CommandLineTexts& t
     case Action::kVersion:
       return WriteAll(stdout, std::string(texts.version) + "\n", texts.name);
     case Action::kUnknownOption:
-      return RefuseCommandLine(texts, "unknown option '" + parsed.unknown_option + "'");
-    case Action::kMissingValue:
       return RefuseCommandLine(texts,
-                               "option '" + parsed.option_without_value + "' requires an argument");
+                               "unknown option '" + PrintableArgument(parsed.unknown_option) + "'");
+    case Action::kMissingValue:
+      return RefuseCommandLine(texts, "option '" + PrintableArgument(parsed.option_without_value) +
+                                          "' requires an argument");
     case Action::kRun:
       break;
   }

@@ -42,10 +42,15 @@ struct ParsedCommandLine {
 // logprint), and after "--" every word is one.
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
                                    const ProgramOptionNames& own = {});
+// An argument as a message shows it, so that no byte of it acts on the
+// terminal: control characters as \e-style escapes (\e, \a, \b, \t, \n,
+// \v, \f, \r, else \xHH), and the 8-bit controls and every byte that is no
+// UTF-8 character as \xHH; other characters as they are.
+std::string PrintableArgument(std::string_view argument);
 // The usage text, the version line, or the refusal of an unknown option
-// ("NAME: unknown option 'ARG'" and "Try 'NAME --help'." on standard
-// error) or of an option without its value; gives the exit status: 0, 2 for
-// a refusal, 1 when the text could not be written.
+// ("NAME: unknown option 'ARG'", ARG printable, and "Try 'NAME --help'." on
+// standard error) or of an option without its value; gives the exit status:
+// 0, 2 for a refusal, 1 when the text could not be written.
 int AnswerCommandLine(const ParsedCommandLine& parsed, const CommandLineTexts& texts);
 // A command line the program cannot run: "NAME: PROBLEM" and the usage
 // hint on standard error; gives the exit status 2.

@@ -161,6 +161,33 @@ TEST(CommandLineTest, OwnOptionsAreUnknownToOtherPrograms) {
   EXPECT_TRUE(parsed.options.empty());
 }
 
+// No byte of an argument a message shows can act on the terminal.
+TEST(CommandLineTest, PrintableArgumentsShowControlBytesAsEscapes) {
+  struct Case {
+    const char* name;
+    std::string argument;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain", "--bogus", "--bogus"},
+      {"a backslash stays", "-C:\\x", "-C:\\x"},
+      {"an OSC title", "-\x1b]2;X\x07", "-\\e]2;X\\a"},
+      {"line ends and tabs", "-a\tb\r\nc", R"(-a\tb\r\nc)"},
+      {"other control characters", std::string("-\x01\x7f\0z", 5), R"(-\x01\x7f\x00z)"},
+      {"UTF-8 letters stay", "-caf\xc3\xa9", "-caf\xc3\xa9"},
+      {"an 8-bit CSI",
+       "-\x9b"
+       "31m",
+       "-\\x9b31m"},
+      {"an 8-bit CSI in UTF-8",
+       "-\xc2\x9b"
+       "2J",
+       "-\\xc2\\x9b2J"},
+      {"a byte that is no UTF-8", "-\xe9t\xc3", "-\\xe9t\\xc3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintableArgument(c.argument), c.shown) << c.name;
+}
+
 TEST(CommandLineTest, ArgumentVectorIsAsMainTakesIt) {
   std::vector<std::string> words = {"prog", "-x", "my file"};
   ArgumentVector arguments(words);

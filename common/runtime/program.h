@@ -50,11 +50,20 @@ int RunProgramOn(Display& display, const ProgramOptions& options, void (*body)()
 // edits not yet saved written, every printer command ended and reaped, the
 // terminal given back, then where the edits went reported) and ends with
 // 128 + the signal (crashes by the signal itself, for the core dump); while
-// an ending handler runs, the other ending signals wait. SIGTSTP gives the
-// terminal back and stops, SIGCONT takes it again; SIGINT is the console's
-// Ctrl-Break, or ends the run at once where the options ask for it.
+// an ending handler runs, the other ending signals wait. SIGCONT takes the
+// terminal again; SIGINT is the console's Ctrl-Break, or ends the run at once
+// where the options ask for it. A program with a screen holds SIGTSTP,
+// SIGTTIN and SIGTTOU back and acts on them where it waits
+// (StopForJobControl).
 void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOptions& options = {},
                            int messages_fd = STDOUT_FILENO);
+// A stop signal (SIGTSTP, SIGTTIN, SIGTTOU) waits to be acted on.
+bool JobControlStopPending();
+// Acts on it: the terminal given back, the program stopped by the kernel as
+// the signal asks, and the terminal taken again once it continues. A
+// SIGCONT that came after the stop signal has dropped it: the program is
+// never left stopped after the last SIGCONT.
+void StopForJobControl();
 
 // plain_program.cpp
 // The whole run of a program that never takes the screen (logprint): console

@@ -51,8 +51,8 @@ struct SignalState {
   bool break_ends_at_once = false;
   // Where a break that ends the run at once is reported.
   int messages_fd = STDOUT_FILENO;
-  // Set when SIGCONT arrives; OnStop clears it before it stops the program.
-  volatile std::sig_atomic_t continued_since_stop = 0;
+  // The SIGCONTs handled so far.
+  volatile std::sig_atomic_t continues = 0;
 };
 SignalState signal_state;
 
@@ -154,35 +154,43 @@ void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), int fla
   sigaction(signal_number, &action, nullptr);
 }
 
-// Job control: the terminal is given back, then the program stops by the
-// default action; once it continues, the handler is put back. A process
-// group without a shell to continue it (orphaned) has SIGTSTP discarded by
-// the kernel, so the program then stops by SIGSTOP, which always stops it.
-extern "C" void OnStop(int) {
-  const int saved_errno = errno;
-  Call(signal_state.hooks.stop);
-  signal_state.continued_since_stop = 0;
-  Install(SIGTSTP, SIG_DFL, 0);
-  sigset_t stop_signal;
-  sigemptyset(&stop_signal);
-  sigaddset(&stop_signal, SIGTSTP);
-  raise(SIGTSTP);  // held back until the mask lets it through
-  sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
-  if (signal_state.continued_since_stop == 0) raise(SIGSTOP);
-  Install(SIGTSTP, OnStop, SA_RESTART);
-  errno = saved_errno;
+// The signals that stop the program by job control. A program with a
+// screen holds them back for its whole run and takes them where it waits
+// (StopForJobControl), so that the kernel's own default action stops it:
+// that way a stop and a SIGCONT act in the order they came, as the kernel
+// keeps it (a SIGCONT drops the stop signals pending before it, a stop
+// signal the SIGCONT pending before it), and no handler stands between.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The action the stop signals have while held back. Never run (they are
+// blocked but where StopForJobControl lets them through, with their default
+// action); a handler rather than the default, which would have the
+// terminal library put in a stop handler of its own, and rather than
+// ignoring them, which would drop one that waits.
+extern "C" void OnHeldStop(int) {}
+
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int stop : kStopSignals) sigaddset(&signals, stop);
+  return signals;
 }
 
 // Also after SIGSTOP, which no handler sees: the terminal may have been used
-// meanwhile, so it is taken again in any case.
+// meanwhile, so it is taken again in any case. Counted, so that the stop
+// can tell a stop the kernel discarded from one that came to its end.
 extern "C" void OnContinue(int) {
   const int saved_errno = errno;
-  signal_state.continued_since_stop = 1;
+  signal_state.continues = signal_state.continues + 1;
   Call(signal_state.hooks.resume);
   errno = saved_errno;
 }
 
-extern "C" void OnResize(int) { Call(signal_state.hooks.resized); }
+extern "C" void OnResize(int) {
+  const int saved_errno = errno;
+  Call(signal_state.hooks.resized);
+  errno = saved_errno;
+}
 
 }  // namespace
 
@@ -199,9 +207,15 @@ void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOption
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
     Install(signal_number, OnEndingSignal, 0, true);
   // Ctrl-Z typed in the editor is a key (the terminal is raw); SIGTSTP comes
-  // from the shell's job control or kill. A program without a screen keeps
-  // the default actions.
-  if (hooks.stop != nullptr) Install(SIGTSTP, OnStop, SA_RESTART);
+  // from the shell's job control or kill, SIGTTIN and SIGTTOU from kill or
+  // from a use of the terminal in the background (held back, a read there
+  // fails instead, which the display turns into SIGTTIN). A program without
+  // a screen keeps the default actions.
+  if (hooks.stop != nullptr) {
+    const sigset_t stops = StopSignals();
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
+    for (int signal_number : kStopSignals) Install(signal_number, OnHeldStop, SA_RESTART);
+  }
   if (hooks.resume != nullptr) Install(SIGCONT, OnContinue, SA_RESTART);
   if (hooks.resized != nullptr) Install(SIGWINCH, OnResize, SA_RESTART);
   // Replaces the ending handler of SIGPIPE where the program asks.
@@ -215,4 +229,31 @@ void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOption
   for (int signal_number : kCrashSignals) {
     Install(signal_number, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, true);
   }
+}
+
+bool JobControlStopPending() {
+  sigset_t pending;
+  sigpending(&pending);
+  for (int stop : kStopSignals) {
+    if (sigismember(&pending, stop) == 1) return true;
+  }
+  return false;
+}
+
+// The terminal is given back, then the stop signals are let through: the
+// kernel stops the program by the pending one, unless a SIGCONT has dropped
+// it meanwhile; once the program runs again (the continue handler has run
+// on the way back), the terminal is taken again. A process group without a
+// shell to continue it (orphaned) has its stop signals discarded by the
+// kernel, so the program then stops by SIGSTOP, which always stops it.
+void StopForJobControl() {
+  const std::sig_atomic_t continues = signal_state.continues;
+  Call(signal_state.hooks.stop);
+  const sigset_t stops = StopSignals();
+  for (int signal_number : kStopSignals) Install(signal_number, SIG_DFL, 0);
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);  // stopped here until SIGCONT
+  sigprocmask(SIG_BLOCK, &stops, nullptr);
+  for (int signal_number : kStopSignals) Install(signal_number, OnHeldStop, SA_RESTART);
+  if (signal_state.continues == continues) raise(SIGSTOP);
+  Call(signal_state.hooks.resume);
 }

@@ -1,5 +1,6 @@
 // The PC key stream from terminal bytes: typed characters, Esc and Alt, and
-// every control sequence, control string and mouse report parsed whole.
+// every control sequence, control string, mouse report and paste parsed
+// whole, in their 7-bit and 8-bit forms.
 #include "key_decoder.h"
 
 #include <algorithm>
@@ -10,58 +11,30 @@
 
 namespace {
 
-using ascii::kBackspace, ascii::kBell, ascii::kCtrlC, ascii::kDelete, ascii::kEscape, ascii::kTab;
+using ascii::kBackspace, ascii::kBell, ascii::kCtrlC, ascii::kDelete, ascii::kEscape;
 
 constexpr std::uint8_t kCancel = 0x18, kSubstitute = 0x1A;  // abort a control string
-constexpr int kLargestParameter = 65535;                    // larger values are clamped
-constexpr std::uint8_t kAltEscapeScan = 1;                  // Alt+Esc on the PC
 constexpr std::uint8_t kCtrlAtScan = 3;                     // Ctrl-@ gives 0 and 3 on a PC
-constexpr std::uint8_t kBackTabScan = 15, kCtrlTabScan = 148;
+constexpr std::uint8_t kFirstPrintable = 0x20;
+// The 8-bit controls (C1) that introduce what ESC [, ESC O, ESC ] ... do,
+// and the string terminator.
+constexpr std::uint8_t kC1First = 0x80, kC1Last = 0x9F;
+constexpr std::uint8_t kC1Csi = 0x9B, kC1Ss3 = 0x8F, kC1Terminator = 0x9C;
+// What ends a paste, after its CSI.
+constexpr std::string_view kPasteEnd = "201~";
+// Bits a byte takes on the line: a start bit, eight data bits and a stop bit.
+constexpr int kBitsPerByte = 10;
+// The byte times each wait allows at a line's speed.
+constexpr int kByteTimesAllowed = 4;
 
-// A control sequence's numbers: the fields between ';', each up to its first
-// ':' (the sub-parameters of newer terminals are not needed).
-struct Parameters {
-  std::array<int, 4> values{};
-  int count = 0;
-  char marker = 0;  // a private marker '<', '=', '>' or '?' before them
-  bool valid = true;
-  int operator[](int i) const { return i < count ? values[static_cast<std::size_t>(i)] : 0; }
-};
+bool IsC1(int code) { return code >= kC1First && code <= kC1Last; }
 
-Parameters ParseParameters(const KeyDecoder& d) {
-  Parameters p;
-  std::string_view text(d.parameters.data(), static_cast<std::size_t>(d.parameter_count));
-  if (!text.empty() && text.front() >= '<' && text.front() <= '?') {
-    p.marker = text.front();
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return p;
-  p.count = 1;
-  bool in_sub_parameter = false;
-  for (const char c : text) {
-    if (c == ';') {
-      ++p.count;
-      in_sub_parameter = false;
-    } else if (c == ':') {
-      in_sub_parameter = true;
-    } else if (c < '0' || c > '9') {
-      p.valid = false;  // a marker in the middle
-    } else if (!in_sub_parameter && p.count <= static_cast<int>(p.values.size())) {
-      int& value = p.values[static_cast<std::size_t>(p.count - 1)];
-      value = std::min(value * 10 + (c - '0'), kLargestParameter);
-    }
-  }
-  return p;
+bool IsStringOpener(std::uint8_t byte) {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
 }
 
-// The modifier bits of a modifier parameter (1 + bits), or -1 for modifiers
-// the PC has no key for (Super, Hyper). Caps Lock and Num Lock do not count.
-int ModifierBits(int parameter) {
-  if (parameter <= 1) return 0;
-  constexpr int kLocks = 64 | 128, kSuperHyper = 16 | 32;
-  const int bits = (parameter - 1) & ~kLocks;
-  return (bits & kSuperHyper) != 0 ? -1 : bits;
-}
+// The 7-bit form of an 8-bit introducer: '[' for CSI, ']' for OSC and so on.
+std::uint8_t SevenBitForm(int c1) { return static_cast<std::uint8_t>(c1 - 0x40); }
 
 bool IsBackspace(const KeyDecoder& d, int byte) {
   return byte == kDelete || byte == kBackspace || byte == d.options.erase_character;
@@ -77,23 +50,75 @@ void AddScan(DecodedKeys& out, std::uint8_t scan) {
   if (scan != 0) out.Add(KeyStroke::Extended(scan));
 }
 
+// The next byte of a UTF-8 character: the character once it is complete, 0
+// while more must come, -1 when the bytes are no character (the partial one
+// is dropped).
+long AddUtf8Byte(Utf8Bytes& utf8, std::uint8_t byte) {
+  if (utf8.have == 0) {
+    utf8.need = Utf8SequenceLength(byte);
+    if (utf8.need < 2) return -1;
+  } else if ((byte & 0xC0) != 0x80) {
+    utf8 = Utf8Bytes{};
+    return -1;
+  }
+  utf8.bytes[static_cast<std::size_t>(utf8.have++)] = byte;
+  if (utf8.have < utf8.need) return 0;
+  char32_t code_point = 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(utf8.bytes.data()),
+                               static_cast<std::size_t>(utf8.have));
+  const bool valid = DecodeUtf8(bytes, 0, code_point) == utf8.have;
+  utf8 = Utf8Bytes{};
+  return valid ? static_cast<long>(code_point) : -1;
+}
+
 void FeedGround(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out);
 
-void FeedUtf8(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
-  if ((byte & 0xC0) != 0x80) {  // cut short: the partial character is dropped
-    Reset(d);
-    FeedGround(d, byte, out);
+// An 8-bit control, raw or in UTF-8: CSI, SS3 and the string openers start
+// what their 7-bit forms start; the others are nothing.
+void FeedC1(KeyDecoder& d, int c1) {
+  const bool alt = d.alt;
+  Reset(d);
+  if (c1 == kC1Csi) {
+    d.stage = DecoderStage::kCsi;
+  } else if (c1 == kC1Ss3) {
+    d.stage = DecoderStage::kSs3;
+  } else if (c1 != kC1Terminator && IsStringOpener(SevenBitForm(c1))) {
+    d.stage = DecoderStage::kString;
+  } else {
     return;
   }
-  d.utf8[static_cast<std::size_t>(d.utf8_have++)] = byte;
-  if (d.utf8_have < d.utf8_need) return;
-  char32_t code_point = 0;
-  const std::string_view bytes(reinterpret_cast<const char*>(d.utf8.data()),
-                               static_cast<std::size_t>(d.utf8_have));
-  const bool valid = DecodeUtf8(bytes, 0, code_point) == d.utf8_have;
+  d.alt = alt;
+  d.opener = static_cast<std::uint8_t>(c1);
+}
+
+// A whole UTF-8 character typed, after an Esc (Alt) or not.
+void AddTypedCharacter(KeyDecoder& d, char32_t code_point, DecodedKeys& out) {
+  if (IsC1(static_cast<int>(code_point))) return FeedC1(d, static_cast<int>(code_point));
+  const bool alt = d.alt;
   Reset(d);
-  const int code = valid ? Cp437FromUnicode(code_point) : -1;
-  if (code >= 0) out.Add(KeyStroke::Char(static_cast<std::uint8_t>(code)));
+  // No character beyond ASCII has an Alt code: Alt with one is nothing.
+  if (alt) return;
+  if (const int code = Cp437FromUnicode(code_point); code > 0)
+    out.Add(KeyStroke::Char(static_cast<std::uint8_t>(code)));
+}
+
+void FeedUtf8(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
+  const long code_point = AddUtf8Byte(d.utf8, byte);
+  if (code_point > 0) return AddTypedCharacter(d, static_cast<char32_t>(code_point), out);
+  if (code_point == 0) return;
+  // Cut short: the partial character is dropped and the byte read for itself.
+  Reset(d);
+  FeedGround(d, byte, out);
+}
+
+// A byte of 128 or more with nothing under way but perhaps an Esc: an 8-bit
+// control, or the first byte of a UTF-8 character; anything else is stray.
+void FeedHighByte(KeyDecoder& d, std::uint8_t byte) {
+  if (IsC1(byte)) return FeedC1(d, byte);
+  Utf8Bytes utf8;
+  if (AddUtf8Byte(utf8, byte) != 0) return Reset(d);
+  d.stage = DecoderStage::kUtf8;
+  d.utf8 = utf8;
 }
 
 // A byte typed with nothing under way.
@@ -108,141 +133,35 @@ void FeedGround(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
     out.Add(KeyStroke::Extended(kCtrlAtScan));
   } else if (byte < 0x80) {
     out.Add(KeyStroke::Char(byte));
-  } else if ((d.utf8_need = Utf8SequenceLength(byte)) > 1) {
-    d.utf8[0] = byte;
-    d.utf8_have = 1;
-    d.stage = DecoderStage::kUtf8;
-  }  // else a stray byte, dropped
+  } else {
+    FeedHighByte(d, byte);
+  }
 }
 
-// Esc and then a byte that opens no sequence: Alt with that key, or, where
-// the PC has no Alt code for it, a lone Esc and the key for itself.
+// Esc and then a byte that opens no sequence: Alt with that key. A control
+// character after Esc is Esc and the control character; any other key the
+// PC has no Alt code for (Alt+!, Alt+Space, Alt+e acute) gives nothing.
 void FeedAltKey(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
   if (const std::uint8_t scan = AltScanCode(byte); scan != 0) {
     out.Add(KeyStroke::Extended(scan));
-    return;
-  }
-  out.Add(KeyStroke::Char(kEscape));
-  FeedGround(d, byte, out);
-}
-
-// Ctrl with a character key as the PC gives it, or 0 when it gives nothing.
-int CtrlCharacter(int code) {
-  if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) return code & 0x1F;
-  struct CtrlKey {
-    int character, code;
-  };
-  constexpr CtrlKey kCtrlKeys[] = {{'[', 27}, {'\\', 28}, {']', 29}, {'^', 30},
-                                   {'6', 30}, {'_', 31},  {'-', 31}, {'\r', ascii::kLineFeed}};
-  for (const CtrlKey& key : kCtrlKeys) {
-    if (key.character == code) return key.code;
-  }
-  return 0;
-}
-
-// A character key with modifiers (CSI u, modifyOtherKeys, SS3 keypad) as the
-// PC gives it.
-void AddCharacterKey(int code, int modifiers, DecodedKeys& out) {
-  if (modifiers < 0) return;
-  if ((modifiers & (modifier::kAlt | modifier::kMeta)) != 0) {
-    AddScan(out, code == kEscape ? kAltEscapeScan : AltScanCode(code));
-    return;
-  }
-  if (code == kTab && (modifiers & (modifier::kCtrl | modifier::kShift)) != 0) {
-    AddScan(out, (modifiers & modifier::kCtrl) != 0 ? kCtrlTabScan : kBackTabScan);
-    return;
-  }
-  if ((modifiers & modifier::kCtrl) != 0) {
-    if (code == ' ' || code == '2' || code == '@') {
-      out.Add(KeyStroke::Extended(kCtrlAtScan));
-      return;
-    }
-    if (code == kDelete || code == kBackspace) {
-      out.Add(KeyStroke::Char(kDelete));  // Ctrl+Backspace gives 127 on the PC
-      return;
-    }
-    code = CtrlCharacter(code);
-    if (code == 0) return;
-  } else if ((modifiers & modifier::kShift) != 0 && code >= 'a' && code <= 'z') {
-    code -= 'a' - 'A';
-  }
-  if (code == kCtrlC) {
-    out.Add(KeyStroke::Break());
-  } else if (code == kDelete || code == kBackspace) {
-    out.Add(KeyStroke::Char(kBackspace));
-  } else if (code < 0x80) {
-    out.Add(KeyStroke::Char(static_cast<std::uint8_t>(code)));
-  } else if (const int cp437 = Cp437FromUnicode(static_cast<char32_t>(code)); cp437 >= 0) {
-    out.Add(KeyStroke::Char(static_cast<std::uint8_t>(cp437)));
+  } else if (byte < kFirstPrintable) {
+    out.Add(KeyStroke::Char(kEscape));
+    FeedGround(d, byte, out);
+  } else if (byte >= 0x80) {
+    d.alt = true;
+    FeedHighByte(d, byte);
   }
 }
 
-void AddKey(TerminalKey key, int modifiers, DecodedKeys& out) {
-  if (modifiers >= 0) AddScan(out, PcScanCode(key, modifiers));
-}
-
-int Modifiers(const KeyDecoder& d, int parameter) {
-  const int bits = ModifierBits(parameter);
-  return bits < 0 ? bits : bits | (d.alt ? modifier::kAlt : 0);
-}
-
-// The mouse event of a report's button code (xterm's bits: 0-2 the button,
-// 3 a release; 4 Shift, 8 Meta, 16 Ctrl; 32 motion; 64 the wheel).
-void AddMouse(int button, int column, int row, bool press, DecodedKeys& out) {
-  constexpr int kShift = 4, kMotion = 32, kWheel = 64, kMoreButtons = 128;
-  if (!press || (button & (kShift | kMotion | kMoreButtons)) != 0) return;
-  MouseAction action = MouseAction::kClick;
-  if ((button & kWheel) != 0) {
-    if ((button & 3) > 1) return;
-    action = (button & 3) == 0 ? MouseAction::kWheelUp : MouseAction::kWheelDown;
-  } else if ((button & 3) != 0) {
-    return;
-  }
-  out.has_mouse = true;
-  out.mouse = {action, column, row};
-}
-
-// The whole control sequence: one key or nothing.
-void FinishCsi(const KeyDecoder& d, std::uint8_t final_byte, DecodedKeys& out) {
-  const Parameters p = ParseParameters(d);
-  if (d.malformed || !p.valid || d.intermediate != 0) return;
-  if (p.marker == '<' && (final_byte == 'M' || final_byte == 'm') && p.count == 3)
-    return AddMouse(p[0], p[1], p[2], final_byte == 'M', out);  // SGR (1006)
-  if (p.marker != 0) return;                                    // the terminal's replies
-  switch (final_byte) {
-    case '~':
-      if (p[0] == 27 && p.count >= 3) return AddCharacterKey(p[2], Modifiers(d, p[1]), out);
-      return AddKey(KeyOfNumber(p[0]), Modifiers(d, p[1]), out);
-    case '$':  // rxvt: with Shift, with Ctrl, with both
-      return AddKey(KeyOfNumber(p[0]), Modifiers(d, 1 + modifier::kShift), out);
-    case '^':
-      return AddKey(KeyOfNumber(p[0]), Modifiers(d, 1 + modifier::kCtrl), out);
-    case '@':
-      return AddKey(KeyOfNumber(p[0]), Modifiers(d, 1 + modifier::kCtrl + modifier::kShift), out);
-    case 'u':
-      return AddCharacterKey(p[0], Modifiers(d, p[1]), out);
-    case 'Z':
-      return AddCharacterKey(kTab, Modifiers(d, p[1]) | modifier::kShift, out);
-    default:
-      break;
-  }
-  const TerminalKey key = KeyOfFinal(final_byte, false);
-  if (key == TerminalKey::kNone || p.count > 2 || (p.count == 2 && p[0] > 1)) return;
-  const int rxvt_shift = final_byte >= 'a' && final_byte <= 'd' ? modifier::kShift : 0;
-  const int modifiers = Modifiers(d, p.count == 2 ? p[1] : p[0]);
-  AddKey(key, modifiers < 0 ? modifiers : modifiers | rxvt_shift, out);
-}
-
-void FinishSs3(const KeyDecoder& d, std::uint8_t final_byte, DecodedKeys& out) {
-  const Parameters p = ParseParameters(d);
-  const int modifiers = Modifiers(d, p[0]);
-  const TerminalKey key = KeyOfFinal(final_byte, true);
-  if (key != TerminalKey::kNone) {
-    const int rxvt_ctrl = final_byte >= 'a' && final_byte <= 'd' ? modifier::kCtrl : 0;
-    AddKey(key, modifiers < 0 ? modifiers : modifiers | rxvt_ctrl, out);
-  } else if (const int character = KeypadCharacter(final_byte); character >= 0) {
-    AddCharacterKey(character, modifiers, out);
-  }
+// The whole control sequence: one key, its mouse event, a paste begun, or nothing.
+void FinishCsi(KeyDecoder& d, std::uint8_t final_byte, DecodedKeys& out) {
+  const ControlSequence sequence{
+      std::string_view(d.parameters.data(), static_cast<std::size_t>(d.parameter_count)),
+      d.intermediate, final_byte, d.malformed, d.alt};
+  const bool paste = StartsPaste(sequence);
+  if (!paste) AddSequenceKeys(sequence, out);
+  Reset(d);
+  if (paste) d.stage = DecoderStage::kPaste;
 }
 
 // A byte that cannot stand inside a sequence: the sequence is dropped and
@@ -283,7 +202,6 @@ void FeedCsi(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
     AddParameter(d, byte);
   } else if (IsRxvtShiftEnd(d, byte) || (byte >= 0x40 && byte <= 0x7E)) {
     FinishCsi(d, byte, out);
-    Reset(d);
   } else if (byte >= 0x20 && byte <= 0x2F) {
     d.intermediate = byte;
   } else {
@@ -296,7 +214,8 @@ void FeedSs3(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
   if (byte >= '0' && byte <= '9' && d.parameter_count < 2) {
     AddParameter(d, byte);
   } else if (byte >= 0x20 && byte <= 0x7E) {
-    FinishSs3(d, byte, out);
+    AddSs3Keys(std::string_view(d.parameters.data(), static_cast<std::size_t>(d.parameter_count)),
+               byte, d.alt, out);
     Reset(d);
   } else {
     Abandon(d, byte, out);
@@ -308,25 +227,67 @@ void FeedLinuxFunction(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
   if (byte < 0x20 || byte > 0x7E) return Abandon(d, byte, out);
   if (byte >= 'A' && byte <= 'E') {
     const auto key = static_cast<TerminalKey>(static_cast<int>(TerminalKey::kF1) + byte - 'A');
-    AddKey(key, Modifiers(d, 1), out);
+    AddScan(out, PcScanCode(key, d.alt ? modifier::kAlt : 0));
   }
   Reset(d);
 }
 
-// An X10 mouse report: button, column and row, each a byte from 32 up.
-void FeedMouseBytes(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
-  if (byte < 0x20) return Abandon(d, byte, out);
-  d.mouse_bytes[static_cast<std::size_t>(d.length)] = static_cast<std::uint8_t>(byte - 0x20);
-  if (++d.length < 3) return;
-  const int button = d.mouse_bytes[0];
-  AddMouse(button, d.mouse_bytes[1], d.mouse_bytes[2], (button & 3) != 3, out);
-  Reset(d);
+// PuTTY's SCO F1 is CSI M with nothing after it.
+void AddScoF1(const KeyDecoder& d, DecodedKeys& out) {
+  AddScan(out, PcScanCode(ScoFunctionKey('M'), d.alt ? modifier::kAlt : 0));
 }
 
+// One value of an X10 mouse report; false once it was the last and the
+// report is done.
+bool StoreMouseValue(KeyDecoder& d, int value, DecodedKeys& out) {
+  d.mouse_values[static_cast<std::size_t>(d.length)] = value;
+  if (++d.length < 3) return true;
+  const int button = d.mouse_values[0];
+  AddMouseReport(button, d.mouse_values[1], d.mouse_values[2], (button & 3) != 3, out);
+  Reset(d);
+  return false;
+}
+
+// An X10 mouse report after CSI M: button, column and row, each a byte from
+// 32 up, or in the UTF-8 form (1005) two bytes for a value of 96 and more.
+// A lead byte without its second byte is a value of its own (an X10 report
+// beyond column 161).
+void FeedMouseBytes(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
+  if (d.utf8.have == 1) {
+    const std::uint8_t lead = d.utf8.bytes[0];
+    d.utf8 = Utf8Bytes{};
+    if ((byte & 0xC0) == 0x80) {
+      StoreMouseValue(d, (((lead & 0x1F) << 6) | (byte & 0x3F)) - kFirstPrintable, out);
+      return;
+    }
+    if (!StoreMouseValue(d, lead - kFirstPrintable, out)) return FeedGround(d, byte, out);
+  }
+  if (byte < kFirstPrintable) {
+    if (d.length == 0) AddScoF1(d, out);
+    return Abandon(d, byte, out);
+  }
+  if (Utf8SequenceLength(byte) == 2) {
+    d.utf8.bytes[0] = byte;
+    d.utf8.have = 1;
+    return;
+  }
+  StoreMouseValue(d, byte - kFirstPrintable, out);
+}
+
+// The body of a control string, which ends at BEL or ST (ESC \, or the
+// 8-bit ST raw or in UTF-8) and is dropped at CAN and SUB. Its UTF-8
+// characters are followed, so that a byte inside one is never its end.
 void FeedString(KeyDecoder& d, std::uint8_t byte) {
+  if (d.utf8.have > 0 || Utf8SequenceLength(byte) > 1) {
+    const long code_point = AddUtf8Byte(d.utf8, byte);
+    if (code_point == kC1Terminator) return Reset(d);
+    // More to come, a character of the string, or a broken one's last byte;
+    // a byte that cut a character short stands for itself.
+    if (code_point >= 0 || (byte & 0xC0) == 0x80) return;
+  }
   if (byte == kEscape) {
     d.stage = DecoderStage::kStringEscape;
-  } else if (byte == kBell || byte == kCancel || byte == kSubstitute) {
+  } else if (byte == kBell || byte == kCancel || byte == kSubstitute || byte == kC1Terminator) {
     Reset(d);
   } else {
     ++d.length;
@@ -344,36 +305,72 @@ void FeedStringEscape(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
   FeedEscape(d, byte, out);
 }
 
+// A character of a paste: only the printable ones are kept, as pasted
+// characters; control characters (Ctrl-C and Esc among them) are nothing.
+void AddPastedCharacter(int code, DecodedKeys& out) {
+  if (code >= kFirstPrintable && code != kDelete)
+    out.Add(KeyStroke::Pasted(static_cast<std::uint8_t>(code)));
+}
+
+void FeedPastedText(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
+  if (d.utf8.have == 0 && byte < 0x80) return AddPastedCharacter(byte, out);
+  const long code_point = d.utf8.have == 0 && IsC1(byte) ? byte : AddUtf8Byte(d.utf8, byte);
+  if (code_point == kC1Csi) {
+    d.paste_csi = true;
+  } else if (code_point > 0 && !IsC1(static_cast<int>(code_point))) {
+    AddPastedCharacter(Cp437FromUnicode(static_cast<char32_t>(code_point)), out);
+  } else if (code_point < 0 && byte < 0x80) {
+    AddPastedCharacter(byte, out);  // a character cut short, then an ASCII one
+  }
+}
+
+// Inside a paste everything is text up to the end marker (CSI 201 ~). An
+// escape sequence in the pasted text is dropped up to where it differs from
+// the marker.
+void FeedPaste(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
+  if (d.paste_csi) {
+    if (byte == static_cast<std::uint8_t>(kPasteEnd[static_cast<std::size_t>(d.paste_matched)])) {
+      if (++d.paste_matched == static_cast<int>(kPasteEnd.size())) Reset(d);
+      return;
+    }
+    d.paste_csi = false;
+    d.paste_matched = 0;
+  } else if (d.paste_escape) {
+    d.paste_escape = false;
+    if (byte == '[') {
+      d.paste_csi = true;
+      return;
+    }
+  }
+  if (byte == kEscape) {
+    d.utf8 = Utf8Bytes{};
+    d.paste_escape = true;
+    return;
+  }
+  FeedPastedText(d, byte, out);
+}
+
 void FeedEscape(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
   d.opener = byte;
   d.length = 0;
-  switch (byte) {
-    case '[':
-      d.stage = DecoderStage::kCsi;
-      return;
-    case 'O':
-      d.stage = DecoderStage::kSs3;
-      return;
-    case ']':  // OSC
-    case 'P':  // DCS
-    case '_':  // APC
-    case '^':  // PM
-    case 'X':  // SOS
-      d.stage = DecoderStage::kString;
-      return;
-    case kEscape:
-      d.stage = DecoderStage::kEscapeEscape;
-      return;
-    default:
-      Reset(d);
-      FeedAltKey(d, byte, out);
+  if (byte == '[') {
+    d.stage = DecoderStage::kCsi;
+  } else if (byte == 'O') {
+    d.stage = DecoderStage::kSs3;
+  } else if (IsStringOpener(byte)) {
+    d.stage = DecoderStage::kString;
+  } else if (byte == kEscape) {
+    d.stage = DecoderStage::kEscapeEscape;
+  } else {
+    Reset(d);
+    FeedAltKey(d, byte, out);
   }
 }
 
 // Esc Esc and a sequence: Alt with that sequence's key (rxvt's Alt). Esc Esc
 // and anything else: the first Esc stands alone.
 void FeedEscapeEscape(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
-  if (byte == '[' || byte == 'O') {
+  if (byte == '[' || byte == 'O' || byte == kC1Csi || byte == kC1Ss3) {
     d.alt = true;
   } else {
     out.Add(KeyStroke::Char(kEscape));
@@ -381,13 +378,15 @@ void FeedEscapeEscape(KeyDecoder& d, std::uint8_t byte, DecodedKeys& out) {
   FeedEscape(d, byte, out);
 }
 
-// Only the opener of a sequence or string has come (Esc [, Esc O, Esc ]...).
-bool OnlyOpener(const KeyDecoder& d) {
+// Only the introducer of a sequence or string has come (ESC [, ESC O, ESC ],
+// CSI...), or CSI M with nothing after it.
+bool OnlyIntroducer(const KeyDecoder& d) {
   switch (d.stage) {
     case DecoderStage::kCsi:
     case DecoderStage::kSs3:
     case DecoderStage::kString:
-      return d.length == 0;
+    case DecoderStage::kMouseBytes:
+      return d.length == 0 && d.utf8.have == 0;
     default:
       return false;
   }
@@ -402,42 +401,24 @@ int WindowMs(const KeyDecoder& d) {
       return d.options.escape_ms;
     case DecoderStage::kUtf8:
       return d.options.utf8_ms;
+    case DecoderStage::kPaste:
+      return d.options.paste_ms;
     default:
-      return OnlyOpener(d) ? d.options.escape_ms : d.options.sequence_ms;
+      return OnlyIntroducer(d) ? d.options.introducer_ms : d.options.sequence_ms;
   }
 }
 
 }  // namespace
 
-std::uint8_t AltScanCode(int character) {
-  // The PC's Alt scan codes: letters by keyboard row, digits as the function
-  // keys (terminals often keep F1 or F10 for themselves), and the
-  // punctuation keys of the enhanced keyboard.
-  constexpr std::string_view kAltLetters = "qwertyuiopasdfghjklzxcvbnm";
-  constexpr std::uint8_t kAltLetterScans[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                                              33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
-  struct AltKey {
-    int character;
-    std::uint8_t scan;
-  };
-  constexpr AltKey kAltPunctuation[] = {
-      {'-', 130}, {'=', 131}, {'[', 26},   {']', 27},     {';', 39},
-      {'\'', 40}, {'`', 41},  {'\\', 43},  {',', 51},     {'.', 52},
-      {'/', 53},  {'\r', 28}, {'\t', 165}, {kDelete, 14}, {kBackspace, 14},
-  };
-  if (character >= 'A' && character <= 'Z') character += 'a' - 'A';
-  if (character > 0 && character < 128) {
-    if (const auto at = kAltLetters.find(static_cast<char>(character));
-        at != std::string_view::npos)
-      return kAltLetterScans[at];
-  }
-  if (character >= '1' && character <= '9')
-    return static_cast<std::uint8_t>(scan::kF1 + character - '1');
-  if (character == '0') return scan::kF10;
-  for (const AltKey& key : kAltPunctuation) {
-    if (key.character == character) return key.scan;
-  }
-  return 0;
+KeyDecoderOptions OptionsForLineSpeed(int bits_per_second) {
+  KeyDecoderOptions options;
+  if (bits_per_second <= 0) return options;
+  const int byte_ms = (kBitsPerByte * 1000 + bits_per_second - 1) / bits_per_second;
+  const int allowed = kByteTimesAllowed * byte_ms;
+  for (int* wait : {&options.escape_ms, &options.introducer_ms, &options.sequence_ms,
+                    &options.utf8_ms, &options.paste_ms})
+    *wait = std::max(*wait, allowed);
+  return options;
 }
 
 DecodedKeys FeedByte(KeyDecoder& d, std::uint8_t byte, int gap_ms) {
@@ -474,21 +455,26 @@ DecodedKeys FeedByte(KeyDecoder& d, std::uint8_t byte, int gap_ms) {
     case DecoderStage::kUtf8:
       FeedUtf8(d, byte, out);
       break;
+    case DecoderStage::kPaste:
+      FeedPaste(d, byte, out);
+      break;
   }
   return out;
 }
 
 DecodedKeys FlushKeys(KeyDecoder& d) {
   DecodedKeys out;
-  const bool alt = d.alt;
-  const std::uint8_t opener = d.opener;
   if (d.stage == DecoderStage::kEscape) {
     out.Add(KeyStroke::Char(kEscape));
   } else if (d.stage == DecoderStage::kEscapeEscape) {
     out.Add(KeyStroke::Char(kEscape));
     out.Add(KeyStroke::Char(kEscape));
-  } else if (OnlyOpener(d)) {
-    // What a person types as Alt+[, Alt+O or Alt+]: Esc and the character.
+  } else if (d.stage == DecoderStage::kMouseBytes && OnlyIntroducer(d)) {
+    AddScoF1(d, out);
+  } else if (OnlyIntroducer(d) && d.opener < 0x80) {
+    // What a person types as Alt+[, Alt+O or Alt+]: its Alt key.
+    const bool alt = d.alt;
+    const std::uint8_t opener = d.opener;
     Reset(d);
     if (alt) out.Add(KeyStroke::Char(kEscape));
     FeedAltKey(d, opener, out);

@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Keys as the failures show them: C(97), E(72), P(104), Break.
+void PrintTo(const KeyStroke& key, std::ostream* out) {
+  constexpr const char* kKinds[] = {"C", "E", "Break", "P"};
+  *out << kKinds[static_cast<int>(key.kind)];
+  if (key.kind != KeyStroke::Kind::kBreak) *out << "(" << static_cast<int>(key.code) << ")";
+}
 
 namespace {
 
@@ -13,6 +22,7 @@ using K = KeyStroke;
 
 constexpr K E(std::uint8_t scan) { return K::Extended(scan); }
 constexpr K C(std::uint8_t character) { return K::Char(character); }
+constexpr K P(std::uint8_t character) { return K::Pasted(character); }
 
 void Append(std::vector<KeyStroke>& keys, const DecodedKeys& decoded) {
   keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.begin() + decoded.count);
@@ -187,7 +197,9 @@ const Case kTerminalCases[] = {
     {"keypad Enter", "\x1bOM", {C(13)}},
     // Reports and strings: nothing at all.
     {"focus in", "\x1b[I", {}},
-    {"focus out", "\x1b[O", {}},
+    // A focus-out report has the form of PuTTY's SCO F3; the editor never asks
+    // for focus reports, so it is the key.
+    {"focus out form is SCO F3", "\x1b[O", {E(61)}},
     {"device attributes", "\x1b[?64;1;2;6;22c", {}},
     {"secondary device attributes", "\x1b[>41;354;0c", {}},
     {"cursor position report", "\x1b[24;80R", {}},
@@ -206,7 +218,6 @@ const Case kTerminalCases[] = {
     {"APC reply", "\x1b_Gi=1;OK\x1b\\", {}},
     {"PM string", "\x1b^note\x1b\\", {}},
     {"SOS string", "\x1bXnote\x1b\\", {}},
-    {"paste markers around text", "\x1b[200~hi\x1b[201~", {C('h'), C('i')}},
     // Malformed sequences: dropped whole.
     {"unknown final byte", "\x1b[1;2X", {}},
     {"unknown number", "\x1b[99~", {}},
@@ -228,20 +239,230 @@ TEST(KeyDecoderTest, TerminalSequencesGiveOnePcKeyOrNone) {
   for (const Case& c : kTerminalCases) EXPECT_EQ(Decode(c.bytes), c.expected) << c.name;
 }
 
-// A sequence may come in pieces: each split, with the second part a little
-// later (well within the time-outs), gives the same keys.
-TEST(KeyDecoderTest, SequencesSplitAcrossReadsGiveTheSameKeys) {
-  for (const Case& c : kTerminalCases) {
-    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
-      KeyDecoder decoder;
-      std::vector<KeyStroke> keys;
-      for (std::size_t i = 0; i < c.bytes.size(); ++i) {
-        const int gap = i == split ? 20 : 0;
-        Append(keys, FeedByte(decoder, static_cast<std::uint8_t>(c.bytes[i]), gap));
-      }
-      Append(keys, FlushKeys(decoder));
-      EXPECT_EQ(keys, c.expected) << c.name << ", split after byte " << split;
+// Sequences the terminals send in their 8-bit forms: the C1 introducers,
+// raw as in a terminal's 8-bit mode, and encoded as UTF-8, start what their
+// 7-bit forms start, and the 8-bit ST ends a string.
+const Case kEightBitCases[] = {
+    {"CSI Up",
+     "\x9b"
+     "A",
+     {E(72)}},
+    {"CSI Ctrl+Up",
+     "\x9b"
+     "1;5A",
+     {E(141)}},
+    {"CSI F5",
+     "\x9b"
+     "15~",
+     {E(63)}},
+    {"SS3 F1",
+     "\x8f"
+     "P",
+     {E(59)}},
+    {"CSI Up in UTF-8",
+     "\xc2\x9b"
+     "A",
+     {E(72)}},
+    {"SS3 F2 in UTF-8",
+     "\xc2\x8f"
+     "Q",
+     {E(60)}},
+    {"Esc before CSI is Alt",
+     "\x1b\x9b"
+     "A",
+     {E(152)}},
+    {"OSC colour reply ended by ST",
+     "\x9d"
+     "11;rgb:0000/0000/0000\x9c",
+     {}},
+    {"OSC and ST in UTF-8",
+     "\xc2\x9d"
+     "11;rgb:0/0/0\xc2\x9c",
+     {}},
+    {"OSC ended by BEL",
+     "\x9d"
+     "11;rgb:0/0/0\x07",
+     {}},
+    {"DCS ended by Esc backslash",
+     "\x90"
+     "1$r0m\x1b\\",
+     {}},
+    {"APC",
+     "\x9f"
+     "Gi=1;OK\x9c",
+     {}},
+    {"a UTF-8 letter holding the byte of ST does not end a string",
+     "\x9d"
+     "2;\xc3\x9cx\x07",
+     {}},
+    {"SGR mouse press after CSI",
+     "\x9b"
+     "<0;10;5M",
+     {}},
+    {"a lone ST", "\x9c", {}},
+    {"other C1 controls are nothing", "\x85\x84\xc2\x88", {}},
+};
+
+// The kitty keyboard protocol: the event type (the modifiers' second
+// sub-parameter) and the shifted key (the key's second) are read; a release
+// is nothing, a repeat a press; its keypad keys are the PC's.
+const Case kKittyCases[] = {
+    {"a press", "\x1b[97u", {C('a')}},
+    {"a press with its event type", "\x1b[97;1:1u", {C('a')}},
+    {"a repeat is a press", "\x1b[97;1:2u", {C('a')}},
+    {"a release is nothing", "\x1b[97;1:3u", {}},
+    {"abc pressed and released",
+     "\x1b[97u\x1b[97;1:3u\x1b[98u\x1b[98;1:3u\x1b[99u\x1b[99;1:3u",
+     {C('a'), C('b'), C('c')}},
+    {"Down pressed and released", "\x1b[B\x1b[1;1:3B", {E(80)}},
+    {"Down repeated", "\x1b[1;1:2B", {E(80)}},
+    {"Ctrl+Down released", "\x1b[1;5:3B", {}},
+    {"F1 released", "\x1b[1;1:3P", {}},
+    {"F3 released", "\x1b[13;1:3~", {}},
+    {"Delete repeated", "\x1b[3;1:2~", {E(83)}},
+    {"Enter released", "\x1b[13;1:3u", {}},
+    {"Esc released", "\x1b[27;1:3u", {}},
+    {"Ctrl+C released is no break", "\x1b[99;5:3u", {}},
+    {"Shift+a with its shifted key", "\x1b[97:65;2u", {C('A')}},
+    {"Shift+1 with its shifted key", "\x1b[49:33;2u", {C('!')}},
+    {"text as code points after the key", "\x1b[97;;97u", {C('a')}},
+    {"keypad Enter is Enter", "\x1b[57414u", {C(13)}},
+    {"keypad 0", "\x1b[57399u", {C('0')}},
+    {"keypad 7", "\x1b[57406u", {C('7')}},
+    {"keypad decimal point", "\x1b[57409u", {C('.')}},
+    {"keypad plus", "\x1b[57413u", {C('+')}},
+    {"keypad Up", "\x1b[57419u", {E(72)}},
+    {"keypad Ctrl+Up", "\x1b[57419;5u", {E(141)}},
+    {"keypad PgDn", "\x1b[57422u", {E(81)}},
+    {"keypad Delete", "\x1b[57426u", {E(83)}},
+    {"keypad 5 without Num Lock", "\x1b[57427u", {E(76)}},
+    {"keypad Alt+Enter", "\x1b[57414;3u", {E(28)}},
+    {"keypad Enter released", "\x1b[57414;1:3u", {}},
+    {"Shift pressed alone", "\x1b[57441;2u", {}},
+    {"Caps Lock", "\x1b[57358u", {}},
+};
+
+// Alt with a key the PC has no Alt code for is nothing, in every form the
+// terminal sends it; it never reads as Esc and then the key.
+const Case kAltWithoutCodeCases[] = {
+    {"Alt+!", "\x1b!", {}},
+    {"Alt+Space", "\x1b ", {}},
+    {"Alt+e acute", "\x1b\xc3\xa9", {}},
+    {"Alt+euro sign", "\x1b\xe2\x82\xac", {}},
+    {"Alt+! as CSI u", "\x1b[33;3u", {}},
+    {"Alt+Space as CSI u", "\x1b[32;3u", {}},
+    {"Alt+e acute as CSI u", "\x1b[233;3u", {}},
+    {"Alt+! as modifyOtherKeys", "\x1b[27;3;33~", {}},
+    {"Alt+! then a key", "\x1b!a", {C('a')}},
+    {"Esc Esc ! is Esc alone", "\x1b\x1b!", {C(27)}},
+};
+
+// PuTTY's function keys in its SCO mode (CSI M to CSI X) and its VT100+
+// mode (SS3 P to SS3 [); and the reply whose form is a key's.
+const Case kPuttyCases[] = {
+    {"SCO F1", "\x1b[M", {E(59)}},
+    {"SCO F1 then Enter", "\x1b[M\r", {E(59), C(13)}},
+    {"SCO F2", "\x1b[N", {E(60)}},
+    {"SCO F3", "\x1b[O", {E(61)}},
+    {"SCO F4", "\x1b[P", {E(62)}},
+    {"SCO F5", "\x1b[Q", {E(63)}},
+    {"SCO F6", "\x1b[R", {E(64)}},
+    {"SCO F7", "\x1b[S", {E(65)}},
+    {"SCO F8", "\x1b[T", {E(66)}},
+    {"SCO F9", "\x1b[U", {E(67)}},
+    {"SCO F10", "\x1b[V", {E(68)}},
+    {"SCO F11", "\x1b[W", {E(133)}},
+    {"SCO F12", "\x1b[X", {E(134)}},
+    {"SCO Alt+F4 (rxvt's Alt)", "\x1b\x1b[P", {E(107)}},
+    {"xterm's F1 with a modifier is still F1", "\x1b[1;2P", {E(84)}},
+    {"VT100+ F5", "\x1bOT", {E(63)}},
+    {"VT100+ F6", "\x1bOU", {E(64)}},
+    {"VT100+ F7", "\x1bOV", {E(65)}},
+    {"VT100+ F8", "\x1bOW", {E(66)}},
+    {"VT100+ F9", "\x1bOX", {E(67)}},
+    {"VT100+ F10", "\x1bOY", {E(68)}},
+    {"VT100+ F11", "\x1bOZ", {E(133)}},
+    {"VT100+ F12", "\x1bO[", {E(134)}},
+    // The editor never asks for the cursor's position, so the one form a
+    // report shares with a key (row 1) is that key, F3.
+    {"a cursor position report for row 1 has F3's form", "\x1b[1;1R", {E(61)}},
+    {"a cursor position report for a later row", "\x1b[2;1R", {}},
+    {"a UTF-8 mouse report (1005) beyond column 95",
+     "\x1b[M \xc2\x84!"
+     "2",
+     {C('2')}},
+};
+
+// Inputs the decoder's fuzz target once failed on.
+const Case kFuzzFoundCases[] = {
+    {"Alt with an overlong parameter run ended at $",
+     "\x1b\x1b[7" + std::string(100, '1') + "7;$[" + "x",
+     {C('x')}},
+    {"CSI u with an empty first parameter in a longer stream", "a\x1b[;2uA", {C('a'), C('A')}},
+    {"a private marker before an intermediate", "\x1b[7?$xy", {C('y')}},
+};
+
+const std::vector<const Case*> kSequenceTables = {
+    std::begin(kTerminalCases),       std::end(kTerminalCases),
+    std::begin(kEightBitCases),       std::end(kEightBitCases),
+    std::begin(kKittyCases),          std::end(kKittyCases),
+    std::begin(kAltWithoutCodeCases), std::end(kAltWithoutCodeCases),
+    std::begin(kPuttyCases),          std::end(kPuttyCases),
+    std::begin(kFuzzFoundCases),      std::end(kFuzzFoundCases),
+};
+
+// Every case of every table of complete sequences.
+template <class Body>
+void ForEachSequenceCase(Body body) {
+  for (std::size_t t = 0; t + 1 < kSequenceTables.size(); t += 2) {
+    for (const Case* c = kSequenceTables[t]; c != kSequenceTables[t + 1]; ++c) body(*c);
+  }
+}
+
+TEST(KeyDecoderTest, EightBitKittyAltAndPuttyForms) {
+  ForEachSequenceCase([](const Case& c) { EXPECT_EQ(Decode(c.bytes), c.expected) << c.name; });
+}
+
+// A key typed right after any sequence or string is that key: nothing
+// complete leaves the decoder waiting to swallow what follows.
+TEST(KeyDecoderTest, AKeyRightAfterEachSequenceIsThatKey) {
+  struct Following {
+    const char* name;
+    std::string bytes;
+    KeyStroke key;
+  };
+  const Following following[] = {
+      {"Enter", "\r", C(13)}, {"x", "x", C('x')}, {"Down", "\x1b[B", E(80)}};
+  ForEachSequenceCase([&following](const Case& c) {
+    for (const Following& next : following) {
+      // After CSI M a printable byte starts a mouse report.
+      if (next.bytes == "x" && c.bytes.ends_with("[M")) continue;
+      std::vector<KeyStroke> expected = c.expected;
+      expected.push_back(next.key);
+      EXPECT_EQ(Decode(c.bytes + next.bytes), expected) << c.name << ", then " << next.name;
     }
+  });
+}
+
+// A sequence may come in pieces: at every split, with the second part as
+// late as the decoder waits at that point, the same keys come out; at the
+// line speeds of a pseudo-terminal and of slow serial lines alike.
+TEST(KeyDecoderTest, SequencesSplitAsLateAsTheWaitAllowsGiveTheSameKeys) {
+  for (const int speed : {0, 9600, 1200, 300}) {
+    ForEachSequenceCase([speed](const Case& c) {
+      for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+        KeyDecoder decoder;
+        decoder.options = OptionsForLineSpeed(speed);
+        std::vector<KeyStroke> keys;
+        for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+          const int gap = i == split ? std::max(PendingWaitMs(decoder), 0) : 0;
+          Append(keys, FeedByte(decoder, static_cast<std::uint8_t>(c.bytes[i]), gap));
+        }
+        Append(keys, FlushKeys(decoder));
+        EXPECT_EQ(keys, c.expected)
+            << c.name << ", split after byte " << split << " at " << speed << " bit/s";
+      }
+    });
   }
 }
 
@@ -310,7 +531,7 @@ const Case kTypedCases[] = {
      {C('e')}},
     {"cut short by Esc", "\xC3\x1b[A", {E(72)}},
     {"cut short at the end", "\xE2\x95", {}},
-    {"Alt with a UTF-8 letter", "\x1b\xC3\xA9", {C(27), C(130)}},
+    {"Alt with a UTF-8 letter", "\x1b\xC3\xA9", {}},
     {"no-break space", "\xC2\xA0", {C(255)}},
 };
 
@@ -318,9 +539,50 @@ TEST(KeyDecoderTest, TypedCharactersEscAndAlt) {
   for (const Case& c : kTypedCases) EXPECT_EQ(Decode(c.bytes), c.expected) << c.name;
 }
 
+// How long a byte came after the one before: just within the wait that
+// applies there, or just beyond it.
+enum class Gap {
+  kNone,
+  kEscapeWithin,
+  kEscapeBeyond,
+  kIntroducerWithin,
+  kIntroducerBeyond,
+  kSequenceWithin,
+  kSequenceBeyond,
+  kUtf8Beyond,
+  kPasteWithin,
+  kPasteBeyond,
+};
+
+int GapMs(Gap gap, const KeyDecoderOptions& o) {
+  switch (gap) {
+    case Gap::kNone:
+      return 0;
+    case Gap::kEscapeWithin:
+      return o.escape_ms;
+    case Gap::kEscapeBeyond:
+      return o.escape_ms + 1;
+    case Gap::kIntroducerWithin:
+      return o.introducer_ms;
+    case Gap::kIntroducerBeyond:
+      return o.introducer_ms + 1;
+    case Gap::kSequenceWithin:
+      return o.sequence_ms;
+    case Gap::kSequenceBeyond:
+      return o.sequence_ms + 1;
+    case Gap::kUtf8Beyond:
+      return o.utf8_ms + 1;
+    case Gap::kPasteWithin:
+      return o.paste_ms;
+    case Gap::kPasteBeyond:
+      return o.paste_ms + 1;
+  }
+  return 0;
+}
+
 struct TimedByte {
   std::uint8_t byte;
-  int gap_ms = 0;  // time since the byte before
+  Gap gap = Gap::kNone;
 };
 
 struct TimedCase {
@@ -329,31 +591,157 @@ struct TimedCase {
   std::vector<KeyStroke> expected;
 };
 
+std::vector<TimedByte> Bytes(std::string_view bytes, Gap first_gap = Gap::kNone) {
+  std::vector<TimedByte> timed;
+  for (const char c : bytes) {
+    timed.push_back({static_cast<std::uint8_t>(c), timed.empty() ? first_gap : Gap::kNone});
+  }
+  return timed;
+}
+
+std::vector<TimedByte> operator+(std::vector<TimedByte> a, const std::vector<TimedByte>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+using G = Gap;
 const TimedCase kTimedCases[] = {
-    {"Esc then a late key is two keys", {{27}, {'x', 80}}, {C(27), C('x')}},
-    {"Esc then a key at once is Alt", {{27}, {'x', 5}}, {E(45)}},
-    {"Esc [ then a late letter is Alt+[ and the letter", {{27}, {'['}, {'A', 40}}, {E(26), C('A')}},
-    {"a sequence stalled briefly still completes",
-     {{27}, {'['}, {'1'}, {';'}, {'2', 60}, {'A'}},
+    {"Esc then a late key is two keys", {{27}, {'x', G::kEscapeBeyond}}, {C(27), C('x')}},
+    {"Esc then a key within its wait is Alt", {{27}, {'x', G::kEscapeWithin}}, {E(45)}},
+    {"Up cut after Esc", {{27}, {'[', G::kEscapeWithin}, {'A'}}, {E(72)}},
+    {"Up cut after Esc [ within the introducer's wait",
+     {{27}, {'['}, {'A', G::kIntroducerWithin}},
      {E(72)}},
-    {"a sequence stalled for long is dropped",
-     {{27}, {'['}, {'1'}, {';', 0}, {'x', 300}},
+    {"Esc [ and a letter beyond that wait are Alt+[ and the letter",
+     {{27}, {'['}, {'A', G::kIntroducerBeyond}},
+     {E(26), C('A')}},
+    {"Ctrl+Up stalled inside its parameters",
+     Bytes("\x1b[1;") + Bytes("5", G::kSequenceWithin) + Bytes("A", G::kSequenceWithin),
+     {E(141)}},
+    {"a sequence stalled beyond its wait is dropped whole",
+     Bytes("\x1b[1;5") + Bytes("x", G::kSequenceBeyond),
      {C('x')}},
-    {"an unterminated string ends when input stops", {{27}, {']'}, {'1'}, {'a', 300}}, {C('a')}},
-    {"a late continuation byte is dropped", {{0xC3}, {0xA9, 200}, {'f'}}, {C('f')}},
+    {"a colour reply stalled inside",
+     Bytes("\x1b]11;r") + Bytes("gb:aa/0000/0000\x07", G::kSequenceWithin),
+     {}},
+    {"a colour reply stalled after its opener",
+     Bytes("\x1b]") + Bytes("11;rgb:aa/0000/0000\x07", G::kIntroducerWithin),
+     {}},
+    {"an unterminated string ends when input stops",
+     Bytes("\x1b]1") + Bytes("a", G::kSequenceBeyond),
+     {C('a')}},
+    {"an SGR mouse report stalled inside",
+     Bytes("\x1b[<0;") + Bytes("2;23M", G::kSequenceWithin),
+     {}},
+    {"an X10 mouse report stalled after CSI M and inside",
+     Bytes("\x1b[M") + Bytes(" ", G::kIntroducerWithin) + Bytes("!!", G::kSequenceWithin),
+     {}},
+    {"CSI M and nothing more is PuTTY's SCO F1",
+     Bytes("\x1b[M") + Bytes("x", G::kIntroducerBeyond),
+     {E(59), C('x')}},
     {"an X10 report stalled for long is dropped",
-     {{27}, {'['}, {'M'}, {' '}, {'q', 300}},
+     Bytes("\x1b[M ") + Bytes("q", G::kSequenceBeyond),
      {C('q')}},
+    {"an 8-bit CSI cut within its wait", {{0x9B}, {'A', G::kIntroducerWithin}}, {E(72)}},
+    {"an 8-bit CSI alone beyond its wait is nothing",
+     {{0x9B}, {'A', G::kIntroducerBeyond}},
+     {C('A')}},
+    {"a late continuation byte is dropped", {{0xC3}, {0xA9, G::kUtf8Beyond}, {'f'}}, {C('f')}},
+    {"a paste stalled inside goes on",
+     Bytes("\x1b[200~a") + Bytes("b\x1b[201~", G::kPasteWithin),
+     {P('a'), P('b')}},
+    {"a paste stalled beyond its wait is over",
+     Bytes("\x1b[200~a") + Bytes("b", G::kPasteBeyond),
+     {P('a'), C('b')}},
 };
 
+// The waits, whether for a pseudo-terminal or for a slow serial line: the
+// cuts just within each wait keep the sequence whole, those just beyond it
+// end what was under way.
 TEST(KeyDecoderTest, TimeOuts) {
-  for (const TimedCase& c : kTimedCases) {
-    KeyDecoder decoder;
-    std::vector<KeyStroke> keys;
-    for (const TimedByte& item : c.input) Append(keys, FeedByte(decoder, item.byte, item.gap_ms));
-    Append(keys, FlushKeys(decoder));
-    EXPECT_EQ(keys, c.expected) << c.name;
+  for (const int speed : {0, 9600, 1200, 300}) {
+    const KeyDecoderOptions options = OptionsForLineSpeed(speed);
+    for (const TimedCase& c : kTimedCases) {
+      KeyDecoder decoder;
+      decoder.options = options;
+      std::vector<KeyStroke> keys;
+      for (const TimedByte& item : c.input)
+        Append(keys, FeedByte(decoder, item.byte, GapMs(item.gap, options)));
+      Append(keys, FlushKeys(decoder));
+      EXPECT_EQ(keys, c.expected) << c.name << " at " << speed << " bit/s";
+    }
   }
+}
+
+// At least the default waits; on a slow line a few byte times: 10 bits a
+// byte, so 34 ms a byte at 300 bit/s.
+TEST(KeyDecoderTest, TheWaitsFollowTheLineSpeed) {
+  const KeyDecoderOptions defaults;
+  EXPECT_LE(defaults.escape_ms, 25);
+  EXPECT_GE(defaults.introducer_ms, 100);
+  EXPECT_GE(defaults.sequence_ms, 500);
+  for (const int speed : {0, 38400, 9600}) {
+    const KeyDecoderOptions options = OptionsForLineSpeed(speed);
+    EXPECT_EQ(options.escape_ms, defaults.escape_ms) << speed;
+    EXPECT_EQ(options.introducer_ms, defaults.introducer_ms) << speed;
+    EXPECT_EQ(options.sequence_ms, defaults.sequence_ms) << speed;
+  }
+  const KeyDecoderOptions slow = OptionsForLineSpeed(300);
+  EXPECT_EQ(slow.escape_ms, 4 * 34);
+  EXPECT_EQ(slow.introducer_ms, 4 * 34);
+  EXPECT_EQ(slow.sequence_ms, defaults.sequence_ms);
+  EXPECT_EQ(OptionsForLineSpeed(50).sequence_ms, 4 * 200);
+}
+
+// A 300 bit/s line delivers a byte every 34 ms: Ctrl+Up comes whole at
+// that speed's waits, where a pseudo-terminal's would take it for Esc.
+TEST(KeyDecoderTest, A300BaudLineDeliversWholeKeys) {
+  for (const bool slow_line : {true, false}) {
+    KeyDecoder decoder;
+    decoder.options = OptionsForLineSpeed(slow_line ? 300 : 0);
+    std::vector<KeyStroke> keys;
+    for (const char c : std::string_view("\x1b[1;5A"))
+      Append(keys, FeedByte(decoder, static_cast<std::uint8_t>(c), keys.empty() ? 34 : 34));
+    Append(keys, FlushKeys(decoder));
+    if (slow_line) {
+      EXPECT_EQ(keys, std::vector<KeyStroke>{E(141)});
+    } else {
+      EXPECT_NE(keys, std::vector<KeyStroke>{E(141)});
+    }
+  }
+}
+
+// Between the paste markers every printable character is a pasted one and
+// nothing else is anything: no control character, no Esc, no sequence.
+TEST(KeyDecoderTest, PastesGiveOnlyTheirPrintableCharacters) {
+  const Case cases[] = {
+      {"text", "\x1b[200~hi\x1b[201~", {P('h'), P('i')}},
+      {"Ctrl-C, Esc, line ends, Tab and Delete are nothing",
+       "\x1b[200~a\x03\x1b\r\n\tb\x7f\x1b[201~",
+       {P('a'), P('b')}},
+      {"Alt forms are text", "\x1b[200~\x1b!x\x1b[201~", {P('!'), P('x')}},
+      {"sequences in the text are no keys",
+       "\x1b[200~\x1b[A\x1bOP\x1b[201~",
+       {P('A'), P('O'), P('P')}},
+      {"the start of the end marker in the text", "\x1b[200~\x1b[20x\x1b[201~", {P('x')}},
+      {"UTF-8 text as code-page characters",
+       "\x1b[200~caf\xc3\xa9\xe2\x95\x9b\x1b[201~",
+       {P('c'), P('a'), P('f'), P(130), P(0xBE)}},
+      {"characters outside the code page are nothing", "\x1b[200~\xe2\x82\xac\x1b[201~", {}},
+      {"the end marker in its 8-bit forms",
+       "\x1b[200~a\x9b"
+       "201~b\x1b[200~c\xc2\x9b"
+       "201~d",
+       {P('a'), C('b'), P('c'), C('d')}},
+      {"a paste started by an 8-bit CSI",
+       "\x9b"
+       "200~a\x1b[201~",
+       {P('a')}},
+      {"keys after the end are keys", "\x1b[200~a\x1b[201~\x1b[A\x03", {P('a'), E(72), K::Break()}},
+      {"a paste without its end marker ends with the input", "\x1b[200~ab", {P('a'), P('b')}},
+      {"an empty paste", "\x1b[200~\x1b[201~x", {C('x')}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.expected) << c.name;
 }
 
 // Mouse reports give mouse events, never keys: a press of the first button
@@ -384,6 +772,17 @@ TEST(KeyDecoderTest, MouseReportsGiveMouseEvents) {
       {"SGR motion", "\x1b[<32;3;4M", false, {}},
       {"SGR extra button", "\x1b[<128;3;4M", false, {}},
       {"SGR short of a number", "\x1b[<0;3M", false, {}},
+      {"UTF-8 form (1005) beyond column 95",
+       "\x1b[M \xc2\x84!",
+       true,
+       {MouseAction::kClick, 100, 1}},
+      {"UTF-8 form beyond row 95", "\x1b[M !\xc2\x90", true, {MouseAction::kClick, 1, 112}},
+      {"X10 beyond column 161", "\x1b[M \xca%", true, {MouseAction::kClick, 170, 5}},
+      {"8-bit CSI",
+       "\x9b"
+       "<0;10;5M",
+       true,
+       {MouseAction::kClick, 10, 5}},
   };
   for (const MouseCase& c : cases) {
     KeyDecoder decoder;
@@ -429,10 +828,16 @@ TEST(KeyDecoderTest, WaitsOnlyWhileSomethingIsPending) {
       {"at rest", "", -1},
       {"after a key", "a", -1},
       {"after Esc", "\x1b", options.escape_ms},
-      {"after Esc [", "\x1b[", options.escape_ms},
+      {"after Esc [", "\x1b[", options.introducer_ms},
+      {"after Esc O", "\x1bO", options.introducer_ms},
+      {"after Esc ]", "\x1b]", options.introducer_ms},
+      {"after an 8-bit CSI", "\x9b", options.introducer_ms},
+      {"after CSI M", "\x1b[M", options.introducer_ms},
       {"inside a sequence", "\x1b[1;", options.sequence_ms},
       {"inside a string", "\x1b]11;", options.sequence_ms},
+      {"inside a mouse report", "\x1b[M ", options.sequence_ms},
       {"inside a UTF-8 character", "\xE2", options.utf8_ms},
+      {"inside a paste", "\x1b[200~a", options.paste_ms},
   };
   for (const WaitCase& c : cases) {
     KeyDecoder decoder;
@@ -441,7 +846,6 @@ TEST(KeyDecoderTest, WaitsOnlyWhileSomethingIsPending) {
     FlushKeys(decoder);
     EXPECT_EQ(PendingWaitMs(decoder), -1) << c.name << ": nothing pending after the time-out";
   }
-  EXPECT_LE(options.escape_ms, 50);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The tables behind the key decoder: which key each terminal sequence names,
 // and which PC scan code each key gives with its modifiers.
 #include <algorithm>
+#include <string_view>
 
 #include "key_decoder.h"
 
@@ -13,6 +14,15 @@ struct FinalKey {
   std::uint8_t final_byte;
   TerminalKey key;
 };
+// PuTTY's VT100+ function keys after SS3 P..S. As CSI finals these are not
+// keys (SS3 X was the application keypad's "=", which PC keyboards lack).
+constexpr FinalKey kSs3FunctionKeys[] = {
+    {'T', TerminalKey::kF5},  {'U', TerminalKey::kF6},  {'V', TerminalKey::kF7},
+    {'W', TerminalKey::kF8},  {'X', TerminalKey::kF9},  {'Y', TerminalKey::kF10},
+    {'Z', TerminalKey::kF11}, {'[', TerminalKey::kF12},
+};
+// PuTTY's SCO function keys: CSI M, N, O ... X.
+constexpr std::uint8_t kScoFirstFinal = 'M', kScoLastFinal = 'X';
 constexpr FinalKey kFinalKeys[] = {
     {'A', TerminalKey::kUp},     {'B', TerminalKey::kDown},   {'C', TerminalKey::kRight},
     {'D', TerminalKey::kLeft},   {'H', TerminalKey::kHome},   {'F', TerminalKey::kEnd},
@@ -40,8 +50,20 @@ constexpr NumberKey kNumberKeys[] = {
 };
 
 // SS3 in the application keypad mode: the keypad's characters.
-constexpr const char* kKeypadFinals = "jklmnopqrstuvwxyXMI";
-constexpr const char* kKeypadCharacters = "*+,-./0123456789=\r\t";
+constexpr const char* kKeypadFinals = "jklmnopqrstuvwxyMI";
+constexpr const char* kKeypadCharacters = "*+,-./0123456789\r\t";
+
+// The kitty keyboard protocol's keypad: its characters from key code 57399
+// (0 to 9, decimal point, divide, multiply, minus, plus, Enter, equals,
+// separator), then its editing keys from 57417.
+constexpr int kKittyKeypadFirst = 57399;
+constexpr std::string_view kKittyKeypadCharacters = "0123456789./*-+\r=,";
+constexpr int kKittyKeypadKeysFirst = kKittyKeypadFirst + 18;
+constexpr TerminalKey kKittyKeypadKeys[] = {
+    TerminalKey::kLeft,   TerminalKey::kRight,    TerminalKey::kUp,     TerminalKey::kDown,
+    TerminalKey::kPageUp, TerminalKey::kPageDown, TerminalKey::kHome,   TerminalKey::kEnd,
+    TerminalKey::kInsert, TerminalKey::kDelete,   TerminalKey::kCentre,
+};
 
 // The PC's scan codes: plain, with Shift, with Ctrl, with Alt (0: none).
 struct PcCodes {
@@ -71,7 +93,16 @@ TerminalKey KeyOfFinal(std::uint8_t final_byte, bool ss3) {
   for (const FinalKey& entry : kFinalKeys) {
     if (entry.final_byte == final_byte) return entry.key;
   }
+  if (!ss3) return TerminalKey::kNone;
+  for (const FinalKey& entry : kSs3FunctionKeys) {
+    if (entry.final_byte == final_byte) return entry.key;
+  }
   return TerminalKey::kNone;
+}
+
+TerminalKey ScoFunctionKey(std::uint8_t final_byte) {
+  if (final_byte < kScoFirstFinal || final_byte > kScoLastFinal) return TerminalKey::kNone;
+  return static_cast<TerminalKey>(static_cast<int>(TerminalKey::kF1) + final_byte - kScoFirstFinal);
 }
 
 TerminalKey KeyOfNumber(int number) {
@@ -90,6 +121,19 @@ int KeypadCharacter(std::uint8_t final_byte) {
   return -1;
 }
 
+int KittyKeypadCharacter(int code) {
+  const int index = code - kKittyKeypadFirst;
+  if (index < 0 || index >= static_cast<int>(kKittyKeypadCharacters.size())) return -1;
+  return kKittyKeypadCharacters[static_cast<std::size_t>(index)];
+}
+
+TerminalKey KittyKeypadKey(int code) {
+  const int index = code - kKittyKeypadKeysFirst;
+  if (index < 0 || index >= static_cast<int>(std::size(kKittyKeypadKeys)))
+    return TerminalKey::kNone;
+  return kKittyKeypadKeys[static_cast<std::size_t>(index)];
+}
+
 std::uint8_t PcScanCode(TerminalKey key, int modifiers) {
   const auto* entry = std::find_if(std::begin(kPcCodes), std::end(kPcCodes),
                                    [key](const PcCodes& codes) { return codes.key == key; });
@@ -98,4 +142,35 @@ std::uint8_t PcScanCode(TerminalKey key, int modifiers) {
   if ((modifiers & modifier::kCtrl) != 0) return entry->ctrl;
   if ((modifiers & modifier::kShift) != 0) return entry->shift;
   return entry->plain;
+}
+
+std::uint8_t AltScanCode(int character) {
+  // The PC's Alt scan codes: letters by keyboard row, digits as the function
+  // keys (terminals often keep F1 or F10 for themselves), and the
+  // punctuation keys of the enhanced keyboard.
+  constexpr std::string_view kAltLetters = "qwertyuiopasdfghjklzxcvbnm";
+  constexpr std::uint8_t kAltLetterScans[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
+                                              33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
+  struct AltKey {
+    int character;
+    std::uint8_t scan;
+  };
+  constexpr AltKey kAltPunctuation[] = {
+      {'-', 130}, {'=', 131}, {'[', 26},   {']', 27}, {';', 39},
+      {'\'', 40}, {'`', 41},  {'\\', 43},  {',', 51}, {'.', 52},
+      {'/', 53},  {'\r', 28}, {'\t', 165}, {127, 14}, {'\b', 14},
+  };
+  if (character >= 'A' && character <= 'Z') character += 'a' - 'A';
+  if (character > 0 && character < 128) {
+    if (const auto at = kAltLetters.find(static_cast<char>(character));
+        at != std::string_view::npos)
+      return kAltLetterScans[at];
+  }
+  if (character >= '1' && character <= '9')
+    return static_cast<std::uint8_t>(scan::kF1 + character - '1');
+  if (character == '0') return scan::kF10;
+  for (const AltKey& key : kAltPunctuation) {
+    if (key.character == character) return key.scan;
+  }
+  return 0;
 }

@@ -2,6 +2,7 @@
 // settings, and whether the program can take the screen at all.
 #include <curses.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,6 +49,24 @@ TerminalSettings TerminalSettingsFromEnvironment() {
   const char* no_mouse = std::getenv("NO_MOUSE");
   settings.no_mouse = no_mouse != nullptr && no_mouse[0] != '\0';
   return settings;
+}
+
+int LineSpeed(const termios& modes) {
+  struct Speed {
+    speed_t code;
+    int bits_per_second;
+  };
+  constexpr Speed kSpeeds[] = {
+      {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+      {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+      {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+      {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
+  };
+  const speed_t code = cfgetispeed(&modes);
+  for (const Speed& speed : kSpeeds) {
+    if (speed.code == code) return speed.bits_per_second;
+  }
+  return 0;
 }
 
 bool TerminalHasMouse(const TerminalSettings& settings) {

@@ -3,14 +3,17 @@
 #include "terminal_display.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -51,13 +54,14 @@ void DeclareColourPairs(ColourDepth depth, int colour_pairs) {
 }
 
 // Keys are read as raw bytes and decoded by their structure (key_decoder),
-// not through ncurses and the terminfo entry, so keypad mode stays off.
+// not through ncurses and the terminfo entry, so keypad mode stays off. So
+// does the terminal's meta mode (xterm's 1034), which would send Alt+1 as
+// the character "±": the editor reads Alt as the Esc before the key.
 void SetInputModes() {
   raw();  // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ arrive as characters
   noecho();
   nonl();
   keypad(stdscr, FALSE);
-  meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   mousemask(0, nullptr);
@@ -73,6 +77,10 @@ TerminalDisplay::~TerminalDisplay() {
   GiveBackScreen();
   FlushPlain();
   if (screen_ != nullptr) delscreen(screen_);
+  terminal_restore.wake_fd = -1;
+  for (int fd : {wake_pipe_[0], wake_pipe_[1], stop_signals_fd_}) {
+    if (fd >= 0) close(fd);
+  }
 }
 
 bool TerminalDisplay::StartCurses() {
@@ -89,7 +97,18 @@ bool TerminalDisplay::StartCurses() {
   if (erase != 0) input_.SetEraseCharacter(erase);
   StartColours();
   mouse_ = TerminalHasMouse(settings_);
-  PrepareRestore(settings_, mouse_);
+  input_.SetMouseReports(mouse_);
+  input_.SetLineSpeed(LineSpeed(terminal_restore.shell_modes));
+  // The signal handlers' notices wake the display's waits; neither end
+  // blocks. So do the stop signals, which job control holds back for the
+  // waits to act on.
+  if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&stop_signals, stop);
+  stop_signals_fd_ = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
+  input_.SetWakeDescriptors(wake_pipe_[0], stop_signals_fd_);
+  PrepareRestore(settings_, mouse_, wake_pipe_[1]);
   return true;
 }
 
@@ -115,16 +134,20 @@ void TerminalDisplay::TakeScreen() {
   cursor_shown_ = -1;
   clearok(curscr, TRUE);
   FollowTerminalSize();
-  SendMouseMode(true);
+  SendInputModes(true);
 }
 
-void TerminalDisplay::SendMouseMode(bool on) {
-  if (mouse_) WriteEveryByte(settings_.output_fd, on ? kMouseOn : kMouseOff);
+// The modes asked of the terminal while the program holds the screen:
+// bracketed paste, and the mouse where the terminal reports it.
+void TerminalDisplay::SendInputModes(bool on) {
+  std::string modes(on ? kPasteOn : kPasteOff);
+  if (mouse_) modes += on ? kMouseOn : kMouseOff;
+  WriteEveryByte(settings_.output_fd, modes);
 }
 
 void TerminalDisplay::GiveBackScreen() {
   if (!owns_screen_) return;
-  SendMouseMode(false);
+  SendInputModes(false);
   // endwin shows the cursor, leaves the alternate screen and restores the modes.
   endwin();
   std::fflush(stdout);
@@ -134,6 +157,11 @@ void TerminalDisplay::GiveBackScreen() {
   owns_screen_ = false;
   terminal_restore.active = 0;
   terminal_restore.stopped = 0;
+}
+
+// A stop signal held back waits: the program stops now, as it asks.
+void TerminalDisplay::ActOnJobControl() {
+  if (JobControlStopPending()) StopForJobControl();
 }
 
 void TerminalDisplay::ActOnSignalNotices() {
@@ -154,7 +182,7 @@ void TerminalDisplay::ActOnSignalNotices() {
 // with ncurses' idea of the cursor and the attributes put right first.
 void TerminalDisplay::TakeScreenAgain() {
   WriteEveryByte(settings_.output_fd, Capability("smcup"));
-  SendMouseMode(true);
+  SendInputModes(true);
   vidattr(A_BOLD);
   vidattr(A_NORMAL);  // an attribute turned off is sent as a reset
   cursor_shown_ = -1;
@@ -169,11 +197,14 @@ void TerminalDisplay::FollowTerminalSize() {
   if (size.ws_row != LINES || size.ws_col != COLS) resize_term(size.ws_row, size.ws_col);
 }
 
+// While a stop has the terminal given back (the program continued in the
+// background), nothing is drawn: the screen is the shell's until the
+// program is in the foreground again and repaints it.
 void TerminalDisplay::Present(const ScreenImage& cells, const CursorState& cursor) {
   cells_ = cells;
   cursor_ = cursor;
   ActOnSignalNotices();
-  if (owns_screen_) Draw();
+  if (owns_screen_ && terminal_restore.stopped == 0) Draw();
 }
 
 void TerminalDisplay::Redraw() {
@@ -255,9 +286,18 @@ void TerminalDisplay::Ring() {
   FlushPlain();
 }
 
+// A pause that the signals' notices wake, so that a resize or a continue is
+// acted on at once; a break ends it.
 void TerminalDisplay::Sleep(int milliseconds) {
   FlushPlain();
-  SleepUnlessBreak(milliseconds, settings_.break_requested, [this] { ActOnSignalNotices(); });
+  const long long end = MonotonicMs() + milliseconds;
+  for (long long left = milliseconds; left > 0; left = end - MonotonicMs()) {
+    if (input_.WaitForNotice(static_cast<int>(left))) {
+      if (BreakPending(settings_.break_requested)) return;
+      ActOnJobControl();
+      ActOnSignalNotices();
+    }
+  }
 }
 
 // The signals' notices are acted on between the waits for the terminal.
@@ -265,6 +305,7 @@ InputItem TerminalDisplay::ReadInput() {
   if (!owns_screen_) FlushPlain();
   for (;;) {
     if (InputItem item; input_.Take(item)) return item;
+    ActOnJobControl();
     ActOnSignalNotices();
     switch (input_.WaitForTerminal()) {
       case TerminalInput::Waited::kDecoded:

@@ -46,9 +46,12 @@ struct TerminalRestoreState {
   volatile std::sig_atomic_t stopped = 0;
   // Notices for the display, acted on before its next read or update: the
   // program continued after a stop (the screen must be entered and
-  // repainted), the terminal's size changed.
+  // repainted), the terminal's size changed. Each is followed by a byte
+  // written to wake_fd, which the display's waits watch, so that a notice
+  // that comes at any moment ends the next wait at once.
   volatile std::sig_atomic_t continued = 0;
   volatile std::sig_atomic_t resized = 0;
+  int wake_fd = -1;
   char sequence[256] = {};
   int length = 0;
   termios shell_modes{};
@@ -69,26 +72,55 @@ class TerminalInput {
   // Takes the first item decoded and not yet taken; false when none waits.
   bool Take(InputItem& item);
   // How one wait for the terminal ended: what came, or the pause that ends a
-  // sequence under way, has been decoded; a signal cut the wait short; or
-  // the terminal is gone and no more input will ever come.
+  // sequence under way, has been decoded; a signal or a notice on the wake
+  // descriptor cut the wait short; or the terminal is gone and no more input
+  // will ever come.
   enum class Waited { kDecoded, kInterrupted, kGone };
   // Waits once, as long as a sequence under way may take to go on.
   Waited WaitForTerminal();
+  // Waits for a notice or a stop signal (or a signal that cuts the wait
+  // short) for at most timeout_ms; true when one came. The bytes of a
+  // notice are taken.
+  bool WaitForNotice(int timeout_ms);
   // The terminal's erase character gives Backspace too.
   void SetEraseCharacter(int erase) { decoder_.options.erase_character = erase; }
+  // The waits for the rest of a sequence, for the terminal's line speed.
+  void SetLineSpeed(int bits_per_second);
+  // Mouse reports give mouse events only when the program asked for them;
+  // others are read whole and dropped.
+  void SetMouseReports(bool wanted) { mouse_reports_ = wanted; }
+  // Descriptors whose readiness ends a wait, or -1: the signals' notices
+  // (read when they wake it), and the stop signals held back (a signalfd,
+  // never read: the signal stays for job control to act on).
+  void SetWakeDescriptors(int notices_fd, int stop_signals_fd) {
+    wake_fd_ = notices_fd;
+    stop_signals_fd_ = stop_signals_fd;
+  }
 
  private:
+  int Poll(int timeout_ms, bool& woken);
   bool ReadBytes();
   void Queue(const DecodedKeys& keys);
   MouseEvent TimedClick(MouseEvent event);
 
   int input_fd_;
+  int wake_fd_ = -1;
+  int stop_signals_fd_ = -1;
+  bool mouse_reports_ = true;
   KeyDecoder decoder_;
   std::deque<InputItem> queued_;
   MouseEvent last_click_;
   long long last_click_ms_ = 0;
-  long long last_input_ms_ = 0;
+  // Time spent waiting for the terminal since its last bytes: what a
+  // sequence under way has waited for its rest. Time the program spent on
+  // other things does not count, since bytes that came meanwhile were there
+  // to be read.
+  long long waited_ms_ = 0;
 };
+
+// terminal_keys.cpp
+// A clock that only goes forward, in milliseconds.
+long long MonotonicMs();
 
 class TerminalDisplay : public Display {
  public:
@@ -117,7 +149,8 @@ class TerminalDisplay : public Display {
   void DrawCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
   void DrawSizeNotice(int row);
   void PlaceCursor(int shown_rows, int shown_columns);
-  void SendMouseMode(bool on);
+  void SendInputModes(bool on);
+  void ActOnJobControl();
   void ActOnSignalNotices();
   void TakeScreenAgain();
   void FollowTerminalSize();
@@ -134,7 +167,9 @@ class TerminalDisplay : public Display {
   bool sent_valid_ = false;
   int cursor_shown_ = -1;  // the last curs_set value, -1 before the first
   TerminalInput input_;
-  bool mouse_ = false;  // mouse reports are asked for while the screen is held
+  bool mouse_ = false;           // mouse reports are asked for while the screen is held
+  int wake_pipe_[2] = {-1, -1};  // the signals' notices, written by their handlers
+  int stop_signals_fd_ = -1;     // readable while a stop signal waits for job control
   PlainWriter plain_;
 };
 
@@ -149,6 +184,9 @@ std::string TerminalProblem(int input_fd, int output_fd);
 // terminals needed, which ncurses turns into waits and which must never be
 // sent as text.
 std::string WithoutPadding(std::string_view capability);
+// The line's speed in bits per second as the terminal's modes give it (its
+// input speed), or 0 when they give none.
+int LineSpeed(const termios& modes);
 // Whether the terminal reports the mouse: terminfo names its mouse key
 // (kmous), or TERM names an xterm-compatible terminal; never with NO_MOUSE.
 bool TerminalHasMouse(const TerminalSettings& settings);
@@ -162,8 +200,10 @@ std::string SizeNotice(int columns, int rows);
 void RestoreTerminalFromSignal();
 // The same before the program stops, remembering to take the terminal again:
 void StopTerminalFromSignal();
-// After it continues: the program's modes at once (no key typed now is
-// lost or echoed), the screen entered and repainted by the display:
+// After it continues: in the terminal's foreground, the program's modes at
+// once (no key typed now is lost or echoed), the screen entered and
+// repainted by the display; in the background, the terminal left to the
+// shell until the program is brought to the foreground:
 void ContinueTerminalFromSignal();
 // The terminal's size changed; the display follows it:
 void NoteResizeFromSignal();

@@ -5,10 +5,19 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "console.h"
+#include "host_files.h"
+#include "program.h"
 
 namespace {
 
@@ -213,6 +222,78 @@ TEST_F(TerminalProblemTest, NeedsATerminalOnBothSides) {
   EXPECT_EQ(TerminalProblem(slave_, fds[1]), "needs a terminal on standard input and output");
   close(fds[0]);
   close(fds[1]);
+}
+
+// A resize or a continue whose notice comes while the display redraws for
+// the one before, after it looked at its notices and before it waits, is
+// acted on before the wait goes on: the screen is redrawn for it with no
+// key typed. The signal lands in the redraw's first write, exactly.
+TEST(TerminalDisplayTest, ANoticeDuringARedrawIsActedOnWithoutAKey) {
+  for (const int signal_number : {SIGWINCH, SIGCONT}) {
+    SCOPED_TRACE(signal_number);
+    int master = -1, slave = -1;
+    winsize size{25, 80, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    int keys[2], pid_pipe[2];
+    ASSERT_EQ(pipe(keys), 0);
+    ASSERT_EQ(pipe(pid_pipe), 0);
+    // Reads what the display sends; once it has cleared the screen three
+    // times (taking the screen, the redraw under way, the one for the
+    // notice), or after a while without the third, ends the wait it then
+    // stands in with a break.
+    std::atomic<int> clears{0};
+    std::thread watcher([&] {
+      pid_t child = 0;
+      if (read(pid_pipe[0], &child, sizeof child) != sizeof child) return;
+      std::string seen;
+      pollfd ready{master, POLLIN, 0};
+      for (int quiet = 0; clears < 3 && quiet < 20; ++quiet) {
+        while (clears < 3 && poll(&ready, 1, 100) > 0) {
+          char buffer[4096];
+          const ssize_t n = read(master, buffer, sizeof buffer);
+          if (n <= 0) break;
+          seen.append(buffer, static_cast<std::size_t>(n));
+          int count = 0;
+          for (std::size_t at = 0; (at = seen.find("\x1b[2J", at)) != std::string::npos; ++at)
+            ++count;
+          clears = count;
+          quiet = 0;
+        }
+      }
+      const std::string syscall_file = "/proc/" + std::to_string(child) + "/syscall";
+      for (int tries = 0;
+           tries < 500 && ReadWholeFile(syscall_file).rfind(std::to_string(SYS_poll) + " ", 0) != 0;
+           ++tries) {
+        usleep(2000);
+      }
+      kill(child, SIGINT);
+    });
+    const ChildOutcome outcome = RunInChild(
+        ChildUser{},
+        [&] {
+          alarm(20);  // a wait that never ends fails the test, rather than hanging it
+          setenv("TERM", "xterm-256color", 1);
+          TerminalSettings settings{true, false, keys[0], slave, &BreakRequested};
+          TerminalDisplay display(settings);
+          InstallSignalHandlers(TerminalHooks());
+          display.TakeScreen();
+          display.Present(ScreenImage{}, CursorState{});
+          const pid_t self = getpid();
+          [[maybe_unused]] const ssize_t n = write(pid_pipe[1], &self, sizeof self);
+          // A resize noted: the display redraws for it at its next look.
+          terminal_restore.resized = 1;
+          getppid();  // the mark: the next write is the redraw's
+          const InputItem item = display.ReadInput();
+          return std::string(item.key.kind == KeyStroke::Kind::kBreak ? "break" : "a key");
+        },
+        SignalAtSystemCall{SYS_write, signal_number, SYS_getppid});
+    watcher.join();
+    ASSERT_TRUE(outcome.ran) << outcome.error;
+    EXPECT_TRUE(outcome.signal_sent);
+    EXPECT_EQ(outcome.report, "break");
+    EXPECT_GE(clears.load(), 3) << "the notice that came during the redraw waited for a key";
+    for (const int fd : {master, slave, keys[0], keys[1], pid_pipe[0], pid_pipe[1]}) close(fd);
+  }
 }
 
 }  // namespace

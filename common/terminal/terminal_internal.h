@@ -18,8 +18,13 @@ std::string LeaveScreenSequence();
 // sends the X10 form, which is read as well.
 inline constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 inline constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+// Bracketed paste: the terminal marks what is pasted, so that no pasted byte
+// is ever read as a key.
+inline constexpr std::string_view kPasteOn = "\x1b[?2004h";
+inline constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
 // terminal_restore.cpp
-// Records what a signal handler sends to give the terminal back (the mouse
-// turned off too, when it was on).
-void PrepareRestore(const TerminalSettings& settings, bool mouse);
+// Records what a signal handler sends to give the terminal back (bracketed
+// paste turned off, and the mouse too when it was on), and where it writes
+// its notices.
+void PrepareRestore(const TerminalSettings& settings, bool mouse, int wake_fd);

@@ -26,10 +26,26 @@ void GiveBack() {
   tcsetattr(terminal_restore.input_fd, TCSANOW, &terminal_restore.shell_modes);
 }
 
+// A notice is up: the display's wait, wherever it stands, ends at once.
+void Wake() {
+  if (terminal_restore.wake_fd < 0) return;
+  const char notice = 1;
+  [[maybe_unused]] const ssize_t written = write(terminal_restore.wake_fd, &notice, 1);
+}
+
+// The terminal is the program's to use: its process group is the terminal's
+// foreground (one that cannot be told is taken as the foreground).
+bool InForeground() {
+  const pid_t foreground = tcgetpgrp(terminal_restore.input_fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
 }  // namespace
 
-void PrepareRestore(const TerminalSettings& settings, bool mouse) {
+void PrepareRestore(const TerminalSettings& settings, bool mouse, int wake_fd) {
   terminal_restore.length = 0;
+  terminal_restore.wake_fd = wake_fd;
+  AppendToRestore(kPasteOff);
   if (mouse) AppendToRestore(kMouseOff);
   for (const char* name : {"sgr0", "rmkx", "cnorm"}) AppendToRestore(Capability(name));
   AppendToRestore(LeaveScreenSequence());
@@ -52,14 +68,22 @@ void StopTerminalFromSignal() {
 
 void ContinueTerminalFromSignal() {
   if (terminal_restore.active == 0 && terminal_restore.stopped == 0) return;
+  // Continued in the background (SIGSTOP, then bg): the shell has the
+  // terminal, so it gets it back as it was; the program takes it again once
+  // it is in the foreground and continued once more.
+  if (!InForeground()) return StopTerminalFromSignal();
   // TCSANOW: keys typed since the stop stay in the input and are read.
   tcsetattr(terminal_restore.input_fd, TCSANOW, &terminal_restore.program_modes);
   terminal_restore.stopped = 0;
   terminal_restore.active = 1;
   terminal_restore.continued = 1;
+  Wake();
 }
 
-void NoteResizeFromSignal() { terminal_restore.resized = 1; }
+void NoteResizeFromSignal() {
+  terminal_restore.resized = 1;
+  Wake();
+}
 
 TerminalSignalHooks TerminalHooks() {
   return {RestoreTerminalFromSignal, StopTerminalFromSignal, ContinueTerminalFromSignal,

@@ -113,6 +113,13 @@ TEST_F(CfgeditMouseTest, NoMouseLeavesTheMouseToTheTerminal) {
   Start({}, options);
   EXPECT_FALSE(MouseModeOn());
   EXPECT_EQ(session_->Query("#{mouse_sgr_flag}"), "0");
+  // Reports that come all the same (a mode another program left on) are
+  // read whole and do nothing.
+  const std::string screen = session_->Text();
+  Send(SgrWheelDown(40, 10));
+  Send(X10Click(30, 17));
+  Send(SgrClick(6, 24));  // on F1-Help in the key line
+  EXPECT_EQ(session_->Text(), screen);
   session_->SendKeys({"F10"});
   ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
 }

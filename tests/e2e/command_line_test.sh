@@ -49,6 +49,18 @@ for entry in "${cases[@]}"; do
   [[ -z $files ]] || fail "$name: created $files"
 done
 
+# An unknown option is shown with its control bytes escaped: no byte of it
+# reaches the terminal raw.
+for program in "$cfgedit" "$logprint"; do
+  name=$(basename "$program")
+  run "$program" $'-\e]2;X\a\x9b'
+  [[ $status -eq 2 ]] || fail "$name with a control sequence: exit status $status"
+  shown=$(head -1 "$SCRATCH/err")
+  [[ $shown == "$name: unknown option '-\\e]2;X\\a\\x9b'" ]] || fail "$name: stderr '$shown'"
+  LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f\x80-\xff]' "$SCRATCH/err" &&
+    fail "$name: a control byte reached standard error"
+done
+
 # Every usage text names each option on a line of its own and the manual.
 for program in "$cfgedit" "$logprint"; do
   run "$program" --help

@@ -419,6 +419,16 @@ TEST_F(ConsoleE2eTest, ACrashEndsByItsSignalAndRestoresTheTerminal) {
   ExpectRestored(*session);
 }
 
+// A stack overflow leaves no stack for a handler but the crash handlers'
+// own: the terminal is still given back, and the program ends by SIGSEGV.
+TEST_F(ConsoleE2eTest, AStackOverflowRestoresTheTerminal) {
+  auto session = StartDemo();
+  session->SendKeys({"o"});
+  ASSERT_TRUE(session->WaitForExit(10000));
+  EXPECT_EQ(session->ExitStatus(), 128 + SIGSEGV);
+  ExpectRestored(*session);
+}
+
 TEST_F(ConsoleE2eTest, SmallTerminalShowsANoticeAndTheWholeScreenComesBack) {
   auto session = StartDemo();
   const std::string full = session->WaitUntilSettled();
@@ -472,10 +482,13 @@ TEST_F(ConsoleE2eTest, PlainOutputShowsGlyphsOnTheUsersScreen) {
 }
 
 TEST_F(ConsoleE2eTest, CtrlCInPlainModeEndsWith255) {
-  // The terminal echoes the Ctrl-C itself, also when standard input is not it.
+  // The terminal echoes the Ctrl-C itself, also when standard input is not
+  // it; without the echo of control characters (stty -echoctl) the program
+  // writes the "^C".
   const std::vector<std::vector<std::string>> commands = {
       {kDemo, "--plain-sleep"},
       {"sh", "-c", std::string("exec ") + kDemo + " --plain-sleep </dev/null"},
+      {"sh", "-c", std::string("stty -echoctl; exec ") + kDemo + " --plain-sleep"},
   };
   for (const std::vector<std::string>& command : commands) {
     TmuxSession session(command);

@@ -151,8 +151,13 @@ int Utf8Length(unsigned char lead) {
 // pane kept open so that the screen stays as the program left it.
 std::string TmuxSession::StartScript(const std::vector<std::string>& command,
                                      const Options& options) const {
+  // A recorded program starts once the recording is set up.
+  const std::string wait_for_recording =
+      options.record_output
+          ? "until [ -e " + ShellQuote(directory_ + "/recording") + " ]; do sleep 0.01; done; "
+          : "";
   std::string script =
-      "cd " +
+      wait_for_recording + "cd " +
       ShellQuote(options.working_directory.empty() ? std::filesystem::current_path().string()
                                                    : options.working_directory) +
       " && env TERM=" + ShellQuote(options.term) + " LANG=" + ShellQuote(options.lang) +
@@ -227,6 +232,16 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options&
   if (!started_) error_ = "tmux new-session failed: " + output;
   // A fixed size that follows resize-window, not the size of some client.
   if (started_) RunTmux({"set-option", "-g", "window-size", "manual"});
+  if (started_ && options.record_output) {
+    RunTmux({"pipe-pane", "-t", "0", "-o", "cat >> " + ShellQuote(directory_ + "/output")});
+    WriteWholeFile(directory_ + "/recording", "");
+  }
+}
+
+std::string TmuxSession::Output() {
+  std::error_code ignored;
+  if (!std::filesystem::exists(directory_ + "/output", ignored)) return {};
+  return ReadWholeFile(directory_ + "/output");
 }
 
 TmuxSession::~TmuxSession() {
@@ -265,6 +280,23 @@ void TmuxSession::SendBytes(const std::vector<std::uint8_t>& bytes) {
 
 void TmuxSession::Resize(int columns, int rows) {
   RunTmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+void TmuxSession::ResizeStorm(const std::vector<std::pair<int, int>>& sizes) {
+  std::vector<std::string> arguments;
+  for (const auto& [columns, rows] : sizes) {
+    if (!arguments.empty()) arguments.emplace_back(";");
+    for (const std::string& word :
+         {std::string("resize-window"), std::string("-t"), std::string("0"), std::string("-x"),
+          std::to_string(columns), std::string("-y"), std::to_string(rows)})
+      arguments.push_back(word);
+  }
+  RunTmux(arguments);
+}
+
+void TmuxSession::Paste(std::string_view text) {
+  RunTmux({"set-buffer", "-b", "e2e", std::string(text)});
+  RunTmux({"paste-buffer", "-p", "-r", "-d", "-b", "e2e", "-t", "0"});
 }
 
 std::vector<std::string> TmuxSession::Lines() {

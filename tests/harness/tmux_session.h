@@ -39,6 +39,9 @@ class TmuxSession {
     std::string term = "tmux-256color";
     std::string lang = "C.UTF-8";   // LANG and LC_ALL
     std::string working_directory;  // empty: the test's own
+    // Keep every byte the program writes to the terminal, from its first
+    // (tmux pipe-pane, set up before the program starts): Output().
+    bool record_output = false;
   };
 
   // One cell as the terminal shows it: colours are terminal colour numbers
@@ -78,6 +81,11 @@ class TmuxSession {
   void SendText(std::string_view text);
   void SendBytes(const std::vector<std::uint8_t>& bytes);
   void Resize(int columns, int rows);
+  // Many resizes in one go, as fast as tmux makes them, in order.
+  void ResizeStorm(const std::vector<std::pair<int, int>>& sizes);
+  // Text pasted as the terminal pastes it: between bracketed-paste markers
+  // when the program asked for them, else as it stands.
+  void Paste(std::string_view text);
 
   // The visible screen as text, one line per row, trailing blanks kept.
   std::vector<std::string> Lines();
@@ -94,6 +102,10 @@ class TmuxSession {
   bool AlternateScreen();
   // Anything tmux's display-message knows, such as "#{pane_width}".
   std::string Query(std::string_view format);
+
+  // Every byte the program has written to the terminal so far, with
+  // Options::record_output.
+  std::string Output();
 
   // The program's process id (the only child of the pane's shell), or 0.
   int ProgramProcess();

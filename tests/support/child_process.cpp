@@ -203,6 +203,9 @@ ChildUser Nobody(std::vector<gid_t> groups) {
 ChildOutcome RunInChild(const ChildUser& user, const std::function<std::string()>& body,
                         std::optional<SignalAtSystemCall> signal_at) {
   std::vector<SystemCallTrap> traps;
+  if (signal_at && signal_at->after_system_call >= 0) {
+    traps.push_back(AtCall(signal_at->after_system_call));
+  }
   if (signal_at) traps.push_back(AtCall(signal_at->system_call).Sending(signal_at->signal));
   return RunInChild(user, body, traps);
 }

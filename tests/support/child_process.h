@@ -27,9 +27,12 @@ ChildUser Nobody(std::vector<gid_t> groups = {});
 
 // The signal sent when the child first enters the system call (a number of
 // <sys/syscall.h>); the call itself still runs, the signal comes on its return.
+// With a mark, the first entry that follows an entry to the mark's call (a
+// call the body makes for the purpose, such as getppid) counts.
 struct SignalAtSystemCall {
   long system_call = 0;
   int signal = 0;
+  long after_system_call = -1;
 };
 
 // One moment of the child's run and what the tracer does there. The moment is
