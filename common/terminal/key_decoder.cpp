@@ -403,8 +403,16 @@ int WindowMs(const KeyDecoder& d) {
       return d.options.utf8_ms;
     case DecoderStage::kPaste:
       return d.options.paste_ms;
-    default:
+    case DecoderStage::kMouseBytes:
+      // CSI M alone is PuTTY's SCO F1 as well as the start of a mouse report,
+      // whose three bytes come in the same write: the key must not wait long.
       return OnlyIntroducer(d) ? d.options.introducer_ms : d.options.sequence_ms;
+    default:
+      // After ESC [, ESC O or a string's opener the wait is as long as inside
+      // the parameters: Alt+[, Alt+O and Alt+] have no use, so waiting costs
+      // nothing, and a link that stalls between the introducer and the rest
+      // never splits a sequence into keys.
+      return d.options.sequence_ms;
   }
 }
 

@@ -28,12 +28,13 @@ struct KeyDecoderOptions {
   // Alt+key (terminals send Alt+x as Esc x in one write); alone, it is given
   // after this time, so a lone Esc never feels slow.
   int escape_ms = 25;
-  // After an introducer (ESC [, ESC O, a string's opener, their 8-bit forms,
-  // and CSI M, which is a mouse report or PuTTY's SCO F1): Alt+[ and Alt+O
-  // have no use, so a slow link can take this long before the next byte.
+  // After CSI M with nothing after it, which is a mouse report's start or
+  // PuTTY's SCO F1: the report's bytes come at once, the key is given after
+  // this time.
   int introducer_ms = 100;
-  // Inside the parameters of a sequence, a string or a mouse report: a
-  // sequence stalled this long is broken and dropped whole.
+  // After any other introducer (ESC [, ESC O, a string's opener, their 8-bit
+  // forms) and inside the parameters of a sequence, a string or a mouse
+  // report: a sequence stalled this long is broken and dropped whole.
   int sequence_ms = 500;
   // The bytes of one UTF-8 character arrive together; a partial one older
   // than this is dropped.
