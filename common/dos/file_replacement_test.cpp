@@ -224,6 +224,14 @@ void ArmForRemoval(ReplacementUndo::Removal& removal, const char* name) {
   removal.armed = 1;
 }
 
+// A write in place under way: the file, and its old bytes' copy to put back.
+void ArmInPlaceUndo(int file_fd, int copy_fd, const char* copy_name) {
+  ArmForRemoval(replacement_undo.old_bytes, copy_name);
+  replacement_undo.file_fd = file_fd;
+  replacement_undo.copy_fd = copy_fd;
+  replacement_undo.in_place = 1;
+}
+
 // What a signal handler finds in the record is undone: the temporary file
 // goes, the old bytes of a file written in place come back from their copy,
 // which goes only then.
@@ -237,10 +245,7 @@ TEST_F(ReplacementTest, TheSignalUndoRemovesOrPutsBack) {
   WriteWholeFile("b.cfg.old-abcdef", "old");
   const int fd = open("b.cfg", O_RDWR);
   const int copy_fd = open("b.cfg.old-abcdef", O_RDONLY);
-  ArmForRemoval(replacement_undo.old_bytes, "b.cfg.old-abcdef");
-  replacement_undo.file_fd = fd;
-  replacement_undo.copy_fd = copy_fd;
-  replacement_undo.in_place = 1;
+  ArmInPlaceUndo(fd, copy_fd, "b.cfg.old-abcdef");
   AbandonReplacementOnSignal();
   EXPECT_EQ(ReadWholeFile("b.cfg"), "old");
   EXPECT_EQ(Entries("."), std::vector<std::string>{"b.cfg"});
@@ -258,10 +263,7 @@ TEST_F(ReplacementTest, TheSignalUndoKeepsACopyItCouldNotPutBack) {
   WriteWholeFile("b.cfg.old-abcdef", "old");
   const int read_only = open("b.cfg", O_RDONLY);
   const int copy_fd = open("b.cfg.old-abcdef", O_RDONLY);
-  ArmForRemoval(replacement_undo.old_bytes, "b.cfg.old-abcdef");
-  replacement_undo.file_fd = read_only;
-  replacement_undo.copy_fd = copy_fd;
-  replacement_undo.in_place = 1;
+  ArmInPlaceUndo(read_only, copy_fd, "b.cfg.old-abcdef");
   AbandonReplacementOnSignal();
   EXPECT_EQ(ReadWholeFile("b.cfg.old-abcdef"), "old");
   EXPECT_EQ(replacement_undo.old_bytes.armed, 0);
