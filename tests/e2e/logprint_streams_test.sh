@@ -123,9 +123,10 @@ for entry in "${signal_cases[@]}"; do
   mkfifo fifo.prn
   reader=
   if [[ -n $output ]]; then
-    # Opens the FIFO for reading and never reads it.
-    sleep 41 <fifo.prn &
-    reader=$!
+    # The test itself holds the FIFO open for reading and never reads it.
+    # Read-write, so that this open does not wait for a writer; and before
+    # logprint starts, which refuses a FIFO that nobody has open.
+    exec {reader}<>fifo.prn
   fi
   # The alarm: timeout passes the signal on, and kills a logprint that
   # cannot be stopped after 20 s.
@@ -141,7 +142,7 @@ for entry in "${signal_cases[@]}"; do
   kill -"$signal" "$pid"
   wait "$pid"
   status=$?
-  if [[ -n $reader ]]; then kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null; fi
+  if [[ -n $reader ]]; then exec {reader}>&-; fi
   [[ $status -eq $want_status ]] || fail "$name: exit status $status, not $want_status"
   if [[ $signal == INT ]]; then
     grep -qxF '^C' out.txt || fail "$name: the break was not reported: $(cat out.txt)"

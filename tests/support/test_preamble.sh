@@ -27,6 +27,7 @@ skip() {
 # returns 1 when the moment never comes:
 #   wait_for_file PATH              until PATH exists and is not empty
 #   wait_for_child PID              until process PID has a child; prints its number
+#                                   (returns 1 at once when PID has ended)
 #   wait_for_system_call PID NAME   until a thread of process PID waits in the
 #                                   system call NAME (openat, write, ...), as a
 #                                   test of a signal during that call needs
@@ -43,6 +44,7 @@ wait_for_file() {
 wait_for_child() {
   local i children
   for ((i = 0; i < 1000; i++)); do
+    [[ -d /proc/$1 ]] || return 1
     read -r children _ <"/proc/$1/task/$1/children" 2>/dev/null
     [[ -n ${children:-} ]] && echo "$children" && return 0
     sleep 0.01
