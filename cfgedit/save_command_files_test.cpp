@@ -584,6 +584,7 @@ class SaveKeepsTheFileTest : public EditorTest {
 // Without the kernel's protection of sticky directories (its default, and
 // what many containers run with) the save keeps its own rule.
 TEST_F(SaveKeepsTheFileTest, EachKindOfFile) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
   const KernelSetting unprotected("fs/protected_symlinks", "0");
   for (const SaveCase& c : kSaveCases) {
     SCOPED_TRACE(c.name);

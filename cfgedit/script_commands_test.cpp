@@ -475,6 +475,7 @@ class ScriptKeepsTheFileTest : public EditorTest {
 };
 
 TEST_F(ScriptKeepsTheFileTest, EachKindOfFile) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
   const KernelSetting protect("fs/protected_symlinks", "1");
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   for (const KindCase& c : kKindCases) {

@@ -90,6 +90,7 @@ class UnsavedEditsTest : public ::testing::Test {
 };
 
 TEST_F(UnsavedEditsTest, AnEndingSignalKeepsTheEditsNotYetSaved) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
   for (const Ending& e : kEndings) {
     SCOPED_TRACE(e.name);
     for (const auto& entry : fs::directory_iterator(scratch.path())) fs::remove_all(entry.path());

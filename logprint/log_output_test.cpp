@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "kernel_setting.h"
 #include "log_test_support.h"
 #include "small_tmpfs.h"
@@ -54,6 +55,7 @@ TEST_F(LogOutputTest, AnExistingPrintoutIsReplacedWhole) {
 // link another user planted in a shared sticky directory is not followed,
 // and root's file it points at stays as it was.
 TEST_F(LogOutputTest, APlantedLinkIsRefusedWhateverTheKernelSays) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
   const KernelSetting unprotected("fs/protected_symlinks", "0");
   MakeLog("local text\r");
   fs::create_directory(directory_ / "shared");

@@ -131,6 +131,7 @@ TEST_F(ReplacementTest, ANameTakenMeanwhileIsNotReplaced) {
 // Only a name under which the host has nothing counts as absent, for an
 // ordinary user as for root.
 TEST_F(ReplacementTest, TheExistenceTestCountsWhatTheUserCannotRead) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
   chmod(".", 0755);
   WriteWholeFile("plain.cfg", "old");
   WriteWholeFile("writeonly.cfg", "old");
@@ -421,6 +422,7 @@ TEST_F(ReplacementTest, ThePrinterGetsTheContentsAtTheCommit) {
 // moment the new bytes start: beside the file when its directory takes them,
 // in the cache directory when not, nowhere for a file the user may not read.
 TEST_F(ReplacementTest, TheOldBytesAreCopiedBeforeAWriteInPlace) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
   struct Case {
     const char* name;
     mode_t directory_mode;
@@ -480,6 +482,7 @@ TEST_F(ReplacementTest, TheOldBytesAreCopiedBeforeAWriteInPlace) {
 // With no place for a complete copy, the file is not written in place at
 // all: a kill could otherwise leave it mixed with nothing to mend it from.
 TEST_F(ReplacementTest, NoPlaceForTheCopyRefusesTheWriteInPlace) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
   const std::filesystem::path work = scratch.path() / "work";
   std::filesystem::create_directory(work);
   WriteWholeFile(work / "a.cfg", "old bytes");
@@ -508,6 +511,7 @@ void SetAge(const std::filesystem::path& path, int minutes) {
 // What a kill left of a save's own temporary files goes at the next save,
 // once it is ten minutes old; nothing else does.
 TEST_F(ReplacementTest, StaleTemporaryFilesOfTheSaveGo) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
   struct Entry {
     const char* name;
     const char* kind;  // "file", "link", "directory"

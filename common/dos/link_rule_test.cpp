@@ -26,6 +26,7 @@ class LinkRuleTest : public DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
+    if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
     chmod(scratch.path().c_str(), 0755);
     WriteWholeFile("target", "t");
     chmod("target", 0666);

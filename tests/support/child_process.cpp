@@ -200,6 +200,8 @@ ChildUser Nobody(std::vector<gid_t> groups) {
   return ChildUser{kNobody, kNoGroup, std::move(groups)};
 }
 
+bool CanActAsOtherUsers() { return geteuid() == 0; }
+
 ChildOutcome RunInChild(const ChildUser& user, const std::function<std::string()>& body,
                         std::optional<SignalAtSystemCall> signal_at) {
   std::vector<SystemCallTrap> traps;

@@ -25,6 +25,13 @@ inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNoGroup = 65534;
 ChildUser Nobody(std::vector<gid_t> groups = {});
 
+// Only root may give a file to another user or run a child as one. A test
+// that needs either skips for any other user, with kNeedsRoot as the reason:
+//   if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
+bool CanActAsOtherUsers();
+inline constexpr const char* kNeedsRoot =
+    "needs root: the test gives files to other users or runs as them";
+
 // The signal sent when the child first enters the system call (a number of
 // <sys/syscall.h>); the call itself still runs, the signal comes on its return.
 // With a mark, the first entry that follows an entry to the mark's call (a
