@@ -21,6 +21,7 @@
 #include "child_process.h"
 #include "dos.h"
 #include "dos_test_support.h"
+#include "kernel_setting.h"
 
 namespace {
 
@@ -126,6 +127,31 @@ TEST_F(ReplacementTest, ANameTakenMeanwhileIsNotReplaced) {
   EXPECT_EQ(LastIoResult(), 5);
   EXPECT_TRUE(std::filesystem::is_symlink("new.cfg"));
   EXPECT_EQ(Entries("."), std::vector<std::string>{"new.cfg"});
+}
+
+// Another user swaps a directory of the path, their own in a shared sticky
+// directory, for a link to a directory of the user's while a new file is
+// written: the file is not made where the link leads, whatever the kernel's
+// own protection says.
+TEST_F(ReplacementTest, ANewFileIsNotMadeThroughADirectorySwappedForAPlantedLink) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
+  const KernelSetting unprotected("fs/protected_symlinks", "0");
+  namespace fs = std::filesystem;
+  fs::create_directory("shared");
+  chmod("shared", 01777);
+  fs::create_directory("mine");
+  fs::create_directory("shared/theirs");
+  ASSERT_EQ(lchown("shared/theirs", kNobody, kNoGroup), 0);
+  OpenReplacement(replacement, "shared\\theirs\\new.cfg");
+  ASSERT_EQ(LastIoResult(), 0);
+  WriteToFile(replacement, "new");
+  fs::rename("shared/theirs", "shared/moved");
+  fs::create_symlink(fs::absolute("mine"), "shared/theirs");
+  ASSERT_EQ(lchown("shared/theirs", kNobody, kNoGroup), 0);
+  CommitReplacement(replacement);
+  EXPECT_EQ(LastIoResult(), 5);
+  EXPECT_TRUE(Entries("mine").empty());
+  EXPECT_TRUE(Entries("shared/moved").empty());
 }
 
 // Only a name under which the host has nothing counts as absent, for an

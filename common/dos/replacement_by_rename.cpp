@@ -148,8 +148,10 @@ bool RenameKeepsFile(int directory_fd, const struct stat& old) {
 }
 
 int CreateByRename(const std::string& host_path, const NewContents& contents) {
+  // The directory is reached again by the rule's own walk: one of its parts
+  // may have been swapped for a planted link since the name was looked at.
   const Descriptor directory(
-      open(DirectoryOfPath(host_path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      OpenFollowingLinkRule(DirectoryOfPath(host_path) + "/", O_PATH | O_DIRECTORY));
   if (directory.get() < 0) return DosCodeForPath(errno, host_path);
   const std::string name = LastPartOfPath(host_path);
   RemoveStaleTemporaries(directory.get(), name);
