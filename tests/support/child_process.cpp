@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "host_files.h"
 
@@ -157,15 +158,20 @@ bool SetResult(pid_t child, long result) {
 // Steps the stopped child from system call to system call and does what
 // each trap asks at its moment; once the last has fired (a failure at the
 // call's exit), the child goes on untraced. False when the child ended
-// first or could not be traced on.
-bool RunTraps(pid_t child, const std::vector<SystemCallTrap>& traps, std::size_t& fired) {
+// first (its status, reaped here, in `ended`) or could not be traced on.
+bool RunTraps(pid_t child, const std::vector<SystemCallTrap>& traps, std::size_t& fired,
+              std::optional<int>& ended) {
   ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
   int pass_signal = 0, seen = 0, failure_due = 0;
   for (;;) {
     if (fired == traps.size()) return ptrace(PTRACE_DETACH, child, nullptr, pass_signal) == 0;
     if (ptrace(PTRACE_SYSCALL, child, nullptr, pass_signal) != 0) return false;
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return false;
+    if (waitpid(child, &status, 0) != child) return false;
+    if (!WIFSTOPPED(status)) {
+      ended = status;
+      return false;
+    }
     pass_signal = 0;
     if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
       pass_signal = WSTOPSIG(status);
@@ -226,16 +232,21 @@ ChildOutcome RunInChild(const ChildUser& user, const std::function<std::string()
     RunChild(report[1], user, body, !traps.empty());
   }
   close(report[1]);
+  std::optional<int> ended;
   if (!traps.empty()) {
     int status = 0;
     waitpid(child, &status, 0);
-    if (WIFSTOPPED(status)) RunTraps(child, traps, outcome.traps_fired);
+    if (WIFSTOPPED(status)) {
+      RunTraps(child, traps, outcome.traps_fired, ended);
+    } else {
+      ended = status;
+    }
     outcome.signal_sent = outcome.traps_fired == traps.size();
   }
   outcome.report = ReadToEnd(report[0]);
   close(report[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  int status = ended.value_or(0);
+  if (!ended) waitpid(child, &status, 0);
   outcome.exited = WIFEXITED(status);
   outcome.exit_code = outcome.exited ? WEXITSTATUS(status) : -1;
   outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -76,4 +76,26 @@ TEST(SystemCallTrapTest, ATrapWhoseMomentNeverComesLetsTheChildRunOn) {
   EXPECT_TRUE(outcome.exited);
 }
 
+// The child's end is its own, whether it came before the trap's moment or
+// not: its exit status, or the signal that ended it.
+TEST(SystemCallTrapTest, AChildThatEndsBeforeTheMomentGivesItsOwnEnd) {
+  ScratchDirectory scratch;
+  const SystemCallTrap never = AtCall(SYS_write, "other");
+  const ChildOutcome exited = RunInChild({}, []() -> std::string { _exit(7); }, {never});
+  ASSERT_TRUE(exited.ran) << exited.error;
+  EXPECT_FALSE(exited.signal_sent);
+  EXPECT_TRUE(exited.exited);
+  EXPECT_EQ(exited.exit_code, 7);
+  const ChildOutcome killed = RunInChild({},
+                                         []() -> std::string {
+                                           signal(SIGHUP, SIG_DFL);
+                                           raise(SIGHUP);
+                                           return "not ended";
+                                         },
+                                         {never});
+  ASSERT_TRUE(killed.ran) << killed.error;
+  EXPECT_FALSE(killed.exited);
+  EXPECT_EQ(killed.signal, SIGHUP);
+}
+
 }  // namespace
