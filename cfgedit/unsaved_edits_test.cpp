@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -120,6 +121,46 @@ TEST_F(UnsavedEditsTest, AnEndingSignalKeepsTheEditsNotYetSaved) {
     if (e.keys.find("\0?"sv) == std::string_view::npos) {
       EXPECT_EQ(ReadWholeFile("dir/TEST.cfg"), kLoadedFile) << "the loaded file is not touched";
     }
+  }
+}
+
+// A hang-up while the save gives the file its bytes, which the save then
+// finishes before the editor ends: the edits are saved, so no copy is made
+// and nothing says they were not. A file of one name is renamed over, one
+// of two names written in place.
+TEST_F(UnsavedEditsTest, ASaveThatFinishesLeavesNoCopy) {
+  const Ending e{"cleared and saved", "\0@A\0?\ry"sv, true, SIGHUP, ""};
+  struct Way {
+    const char* name;
+    bool second_name;
+    SystemCallTrap moment;
+  };
+  const Way ways[] = {
+      {"renamed over", false, AtCall(SYS_renameat, "TEST.cfg").Sending(SIGHUP)},
+      {"written in place", true, AtCall(SYS_ftruncate, "TEST.cfg").Sending(SIGHUP)},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    fs::remove_all("dir");
+    fs::create_directory("dir");
+    WriteWholeFile("dir/TEST.cfg", kLoadedFile);
+    if (way.second_name) fs::create_hard_link("dir/TEST.cfg", "dir/OTHER.cfg");
+    const ChildOutcome outcome = RunUntilTheSignal(e, {way.moment});
+    ASSERT_TRUE(outcome.ran) << outcome.error;
+    EXPECT_TRUE(outcome.signal_sent);
+    EXPECT_EQ(outcome.exit_code, 128 + SIGHUP);
+    EXPECT_NE(ReadWholeFile("dir/TEST.cfg"), kLoadedFile) << "the save finished";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("dir")) {
+      names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected =
+        way.second_name ? std::vector<std::string>{"OTHER.cfg", "TEST.cfg"}
+                        : std::vector<std::string>{"TEST.cfg"};
+    EXPECT_EQ(names, expected);
+    EXPECT_FALSE(fs::exists("cache"));
+    EXPECT_EQ(ReadWholeFile("errors.txt"), "");
   }
 }
 

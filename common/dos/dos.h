@@ -336,6 +336,10 @@ struct EmergencyCopyPlan {
 // Arms the record; false (and nothing armed) when the plan does not fit it.
 bool ArmEmergencyCopy(const EmergencyCopyPlan& plan);
 void DisarmEmergencyCopy();
+// A file was just given exactly the bytes the copy would hold: they are
+// saved, so no signal writes them again. Called with the ending signals held
+// back, so that no signal finds the bytes given and the copy still armed.
+void SettleEmergencyCopy(std::string_view given);
 // For the handlers of SIGHUP and SIGTERM; async-signal-safe. The report goes
 // to standard error, and to the terminal when standard error goes elsewhere.
 void WriteEmergencyCopyOnSignal();

@@ -147,6 +147,11 @@ void DisarmEmergencyCopy() {
   emergency_copy.armed = 0;
 }
 
+void SettleEmergencyCopy(std::string_view given) {
+  if (emergency_copy.armed == 0 || given.empty() || given.size() != emergency_copy.size) return;
+  if (std::equal(given.begin(), given.end(), emergency_copy.contents)) emergency_copy.armed = 0;
+}
+
 void WriteEmergencyCopyOnSignal() {
   if (emergency_copy.armed == 0) return;
   emergency_copy.armed = 0;

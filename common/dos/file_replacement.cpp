@@ -158,7 +158,8 @@ int CommitStaging(FileReplacement& replacement) {
   if (old.st_nlink == 0) return CreateByRename(replacement.host_path, staged);
   int code = kWriteInPlace;
   if (!entry.name.empty()) {
-    code = FinishByRename(replacement.fd, old, entry.directory_fd, replacement.reached_name, entry);
+    code = FinishByRename(replacement.fd, old, entry.directory_fd, replacement.reached_name, entry,
+                          {});
     KeepStagingEntry(replacement, entry);
   }
   if (code != kWriteInPlace) return code;

@@ -11,10 +11,12 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "dos.h"
 #include "host_io.h"
 #include "replacement_internal.h"
+#include "signals_held_back.h"
 
 namespace {
 
@@ -103,6 +105,16 @@ bool TakeOverFlags(int old_fd, int new_fd) {
          (new_flags & kChangeable) == (old_flags & kChangeable);
 }
 
+// The rename that gives the file its new contents, and with it the bytes
+// saved: nothing comes between the two. 0 or the errno value.
+int GiveByRename(TemporaryEntry& temporary, const std::string& name, bool replace,
+                 std::string_view bytes) {
+  const SignalsHeldBack held;
+  const int error = RenameTemporary(temporary, name, replace);
+  if (error == 0) SettleEmergencyCopy(bytes);
+  return error;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -163,14 +175,14 @@ int CreateByRename(const std::string& host_path, const NewContents& contents) {
   }
   if (const int code = WriteAndSync(temporary.fd(), contents); code != 0) return code;
   // Something that appeared meanwhile (a link planted at the name) is never replaced.
-  if (const int error = RenameTemporary(temporary.entry(), name, false); error != 0) {
+  if (const int error = GiveByRename(temporary.entry(), name, false, contents.bytes); error != 0) {
     return error == EEXIST ? dos_code::kAccessDenied : WriteFailureCode(error);
   }
   return SyncDirectory(directory.get());
 }
 
 int FinishByRename(int old_fd, const struct stat& old, int directory_fd, const std::string& name,
-                   TemporaryEntry& temporary) {
+                   TemporaryEntry& temporary, std::string_view bytes) {
   if (!TakeOverFlags(old_fd, temporary.fd) || !TakeOverMetadata(old_fd, old, temporary.fd)) {
     return kWriteInPlace;
   }
@@ -183,7 +195,7 @@ int FinishByRename(int old_fd, const struct stat& old, int directory_fd, const s
       !SameFile(entry, old)) {
     return dos_code::kAccessDenied;
   }
-  if (const int error = RenameTemporary(temporary, name, true); error != 0) {
+  if (const int error = GiveByRename(temporary, name, true, bytes); error != 0) {
     return CallsForWritingInPlace(error) ? kWriteInPlace : WriteFailureCode(error);
   }
   return SyncDirectory(directory_fd);
@@ -196,5 +208,5 @@ int ReplaceByRename(int old_fd, const struct stat& old, int directory_fd, const 
     return CallsForWritingInPlace(error) ? kWriteInPlace : WriteFailureCode(error);
   }
   if (!WriteContents(temporary.fd(), contents)) return dos_code::kDiskWriteError;
-  return FinishByRename(old_fd, old, directory_fd, name, temporary.entry());
+  return FinishByRename(old_fd, old, directory_fd, name, temporary.entry(), contents.bytes);
 }

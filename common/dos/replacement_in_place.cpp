@@ -74,6 +74,7 @@ bool OverwriteOrPutBack(int fd, const NewContents& contents, off_t size, const O
   const SignalsHeldBack held;
   ArmInPlaceUndo(fd, copy.fd);
   written = Overwrite(fd, contents, size, capability);
+  if (written) SettleEmergencyCopy(contents.bytes);
   bool whole = written;
   if (!written && copy.fd >= 0) {
     whole = OverwriteFileFrom(fd, copy.fd);

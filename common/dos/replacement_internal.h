@@ -146,9 +146,10 @@ int CreateByRename(const std::string& host_path, const NewContents& contents);
 // Renames a new file, already written, over the old one in its directory:
 // its owner, group, mode, extended attributes and inode flags taken over,
 // synced, and refused when the name no longer reaches the old file. 0, the
-// DOS code, or kWriteInPlace when the rename cannot keep all of that.
+// DOS code, or kWriteInPlace when the rename cannot keep all of that. bytes:
+// what the new file holds, when they are in memory (SettleEmergencyCopy).
 int FinishByRename(int old_fd, const struct stat& old, int directory_fd, const std::string& name,
-                   TemporaryEntry& temporary);
+                   TemporaryEntry& temporary, std::string_view bytes);
 // A temporary file beside the old one written with the contents, then as
 // FinishByRename. 0, the DOS code, or kWriteInPlace.
 int ReplaceByRename(int old_fd, const struct stat& old, int directory_fd, const std::string& name,
