@@ -2,6 +2,7 @@
 # changelog and the examples, and describes the Debian package that CPack
 # builds from the same rules (cpack -G DEB).
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/ChangelogDate.cmake)
 
 # Installing and packaging take the tree as built (cmake --build first): cpack
 # and the install tests then never start a build of their own in the middle of
@@ -45,21 +46,10 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
 endif()
 list(FILTER changelog_lines INCLUDE REGEX "^ -- .*  [A-Z][a-z][a-z], ")
 list(GET changelog_lines 0 latest_signature)
-set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-if(NOT latest_signature MATCHES "  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+changelog_date("${latest_signature}" CFGEDIT_RELEASE_DATE)
+if(NOT CFGEDIT_RELEASE_DATE)
   message(FATAL_ERROR "${changelog}: the latest entry has no date: ${latest_signature}")
 endif()
-list(FIND months ${CMAKE_MATCH_2} month)
-math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
-string(LENGTH "${month}" month_digits)
-if(month_digits EQUAL 1)
-  set(month "0${month}")
-endif()
-set(day ${CMAKE_MATCH_1})
-if(day LESS 10)
-  set(day "0${day}")
-endif()
-set(CFGEDIT_RELEASE_DATE "${CMAKE_MATCH_3}-${month}-${day}")
 
 # Debian's policy and every reader expect the manual pages and the changelog
 # compressed; gzip -n leaves out the name and time stamp, so that the

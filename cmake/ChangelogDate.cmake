@@ -1,0 +1,25 @@
+# changelog_date(SIGNATURE OUT): the date of a Debian changelog entry's
+# signature line (" -- Name <address>  Sat, 02 Jan 2027 12:00:00 +0000", as
+# date -R writes it, or with a day of one digit) as YYYY-MM-DD in OUT; OUT is
+# empty when the line holds no such date.
+function(changelog_date signature out)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT signature MATCHES "  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    return()
+  endif()
+  set(day ${CMAKE_MATCH_1})
+  set(year ${CMAKE_MATCH_3})
+  list(FIND months ${CMAKE_MATCH_2} month)
+  if(month LESS 0)
+    return()
+  endif()
+  math(EXPR month "${month} + 1")
+  foreach(part month day)
+    string(LENGTH "${${part}}" digits)
+    if(digits EQUAL 1)
+      set(${part} "0${${part}}")
+    endif()
+  endforeach()
+  set(${out} "${year}-${month}-${day}" PARENT_SCOPE)
+endfunction()
