@@ -3,7 +3,9 @@
 // copied into an anonymous temporary file first and then read like a regular
 // log, so that memory stays small however much it gives.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +56,17 @@ int MakeSpool(const std::string& directory) {
                     true};
 }
 
+// A named pipe that nobody has opened for writing yet reads as empty, and
+// the log would print as an empty one: the spool waits first, as a plain
+// open of the pipe would, until a writer has come and written or gone.
+void WaitForAWriter(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+  pollfd ready{fd, POLLIN, 0};
+  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 SpoolLimit LogSpoolLimit() {
@@ -72,6 +85,7 @@ void SpoolLog(LogInput& input) {
   const SpoolLimit limit = LogSpoolLimit();
   const std::string directory = SpoolDirectory();
   input.size = 0;
+  WaitForAWriter(log_state.LogFile.fd);
   while (!AtEndOfFile(log_state.LogFile)) {
     const std::span<const std::uint8_t> block = ReadByteBlock(log_state.LogFile);
     if (input.size + block.size() > limit.bytes) StopOnEndlessLog(limit);

@@ -1,12 +1,16 @@
 // A log that is not a regular file: held in an anonymous temporary file in
 // $TMPDIR that leaves no trace, bounded by a limit its message names, and a
 // spool that cannot be made or filled stopping the run with a message.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <random>
 
+#include "child_process.h"
 #include "log_test_support.h"
 #include "plain_decoding.h"
 #include "small_tmpfs.h"
@@ -98,6 +102,34 @@ TEST_F(LogSpoolTest, ANamedPipeIsPrintedFromAFileWithoutANameInTmpdir) {
   EXPECT_TRUE(open_in_spool_directory[0].ends_with(" (deleted)")) << open_in_spool_directory[0];
   EXPECT_TRUE(std::filesystem::is_empty(spool_directory));
   EXPECT_TRUE(OpenFilesUnder(spool_directory).empty());
+}
+
+// A named pipe that nobody has opened for writing when logprint opens it:
+// the run waits for its writer and prints what it writes, where it would
+// otherwise read an empty log and report it complete.
+TEST_F(LogSpoolTest, ANamedPipeWithoutAWriterYetIsWaitedFor) {
+  HangWatch watch;
+  const std::filesystem::path pipe = directory_ / "DOODLIX.LOG";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  const std::string log = "ATDT 555\r\xC3\xCF\xCE\xCE\xC5\xC3\xD4\r";
+  const auto write_the_log = [&] {
+    const int writer = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
+    close(writer);
+  };
+  const ChildOutcome outcome =
+      RunInChild({},
+                 [&] {
+                   const RunResult result = Run({"out.prn"});
+                   return result.stop ? result.stop->message : std::string("printed");
+                 },
+                 {AtCall(SYS_poll).Doing(write_the_log)});
+  ASSERT_TRUE(outcome.ran) << outcome.error;
+  EXPECT_TRUE(outcome.signal_sent) << "the run waited for the writer";
+  EXPECT_EQ(outcome.report, "printed");
+  const std::string printout = ReadWholeFile(directory_ / "out.prn");
+  EXPECT_EQ(printout, plain_decoding::Printout(log, printout.substr(0, printout.find("\r\n") + 2)));
 }
 
 TEST_F(LogSpoolTest, AnEmptyPipeNeedsNoSpool) {

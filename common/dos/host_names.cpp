@@ -125,7 +125,8 @@ int OpenFileForReading(std::string_view name) {
     return -1;
   }
   // A plain open of a named pipe waits until someone writes to it, which
-  // would freeze the editor on a name it merely tests; reads block as usual.
+  // would freeze the editor on a name it merely tests. Reads block as usual
+  // once a writer has come; before that, the pipe reads as ended.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     SetIoResult(DosCodeForPath(errno, path));
