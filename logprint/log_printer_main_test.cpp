@@ -1,6 +1,11 @@
 // LogPrinterMain: a log that cannot be opened, completion, and the stops on
 // real failures.
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "child_process.h"
 #include "log_test_support.h"
@@ -27,6 +32,17 @@ void WriteAs(const Writing& writing) {
   log_state.write_bytes = writing.write_bytes;
 }
 constexpr std::string_view kCompleted = "\r\nLog File Completed!\r\n";
+
+void MakeSocket(const std::filesystem::path& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
 
 class LogPrinterMainTest : public LogTest {
  protected:
@@ -61,6 +77,11 @@ TEST_F(LogPrinterMainTest, ALogThatCannotBeOpenedPrintsNothingAndEndsWithItsCode
        kMissingMessage, dos_code::kFileNotFound},
       {"a directory",
        [](const std::filesystem::path& log) { std::filesystem::create_directory(log); },
+       kAccessDeniedMessage, dos_code::kAccessDenied},
+      // Names that are there but that no read can open.
+      {"a socket", MakeSocket, kAccessDeniedMessage, dos_code::kAccessDenied},
+      {"a link to itself",
+       [](const std::filesystem::path& log) { std::filesystem::create_symlink(log, log); },
        kAccessDeniedMessage, dos_code::kAccessDenied},
   };
   for (const Case& c : cases) {

@@ -117,6 +117,20 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
          MatchesFrom(pattern.substr(0, pattern.size() - 2), name);
 }
 
+namespace {
+
+// A name that is there but that no read can open (a socket, a device
+// without its driver, a link that leads round to itself) is denied, not
+// missing: only a name with nothing under it is not found.
+int ReadOpenFailureCode(int error_number, const std::string& path) {
+  if (error_number == ENXIO || error_number == ENODEV || error_number == ELOOP) {
+    return dos_code::kAccessDenied;
+  }
+  return DosCodeForPath(error_number, path);
+}
+
+}  // namespace
+
 int OpenFileForReading(std::string_view name) {
   int code = 0;
   const std::string path = HostPath(name, &code);
@@ -129,7 +143,7 @@ int OpenFileForReading(std::string_view name) {
   // once a writer has come; before that, the pipe reads as ended.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    SetIoResult(DosCodeForPath(errno, path));
+    SetIoResult(ReadOpenFailureCode(errno, path));
     return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
