@@ -1,6 +1,7 @@
 // The check of a configuration file: each place where Doodlix, reading the
 // file line by line as the editor's load does, would not get what the file
 // means to hold.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -213,9 +214,18 @@ void FinishConfigCheck(ConfigCheck& check) {
 }
 
 int CheckConfigFile(std::string_view name, ConfigCheck& check) {
-  if (DenotesDevice(name)) return dos_code::kFileNotFound;
+  // As the load: a DOS device's name is no file, and a host name that
+  // reaches anything but a regular file (a pipe, a device, a socket) is
+  // refused, before the open and after it.
+  if (!DeviceNamed(name).host_file) return dos_code::kFileNotFound;
+  if (DenotesDevice(name)) return dos_code::kAccessDenied;
   const int fd = OpenFileForReading(name);
   if (fd < 0) return LastIoResult();
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return dos_code::kAccessDenied;
+  }
   std::array<char, 64 * 1024> block{};
   int code = 0;
   for (;;) {

@@ -211,8 +211,8 @@ TEST(ConfigCheckTest, OpensAsTheLoadOpens) {
       {"missing.cfg", dos_code::kFileNotFound, 0},
       {"no/such.cfg", dos_code::kPathNotFound, 0},
       {"folder.cfg", dos_code::kAccessDenied, 0},
-      {"pipe.cfg", dos_code::kFileNotFound, 0},
-      {"null.cfg", dos_code::kFileNotFound, 0},
+      {"pipe.cfg", dos_code::kAccessDenied, 0},
+      {"null.cfg", dos_code::kAccessDenied, 0},
       {"NUL", dos_code::kFileNotFound, 0},
       {"broken.cfg", dos_code::kDiskReadError, 0},
   };
