@@ -22,7 +22,8 @@ ln -s modem.cfg link.cfg
 # Each case: name | program | the words after the program, "," between
 # them, the last the word being completed | the replies, "," between them.
 cases=(
-  "cfgedit, nothing typed|cfgedit||.hidden,MODEM2,dir.cfg,link,modem,multi.dot,my configs,sub"
+  "cfgedit, nothing typed|cfgedit||MODEM2,dir.cfg,link,modem,my configs,sub"
+  "cfgedit, not a name with a dot, which the editor cuts there|cfgedit|mu|"
   "cfgedit, a prefix|cfgedit|mo|modem"
   "cfgedit, the upper case|cfgedit|MO|MODEM2"
   "cfgedit, a directory named like a configuration|cfgedit|dir|dir.cfg"
@@ -43,6 +44,7 @@ cases=(
   "logprint, nothing typed|logprint||.hidden.cfg,CON,LPT1,LPT2,LPT3,MODEM2.CFG,NUL,PRN,dir.cfg,link.cfg,modem.cfg,multi.dot.cfg,my configs,notes.txt,sub"
   "logprint, devices in upper case|logprint|L|LPT1,LPT2,LPT3"
   "logprint, devices in lower case|logprint|n|notes.txt,nul"
+  "logprint, devices in mixed case|logprint|Lp|LPT1,LPT2,LPT3"
   "logprint, into a directory|logprint|sub/|sub/inner.cfg"
   "logprint, the options and standard output|logprint|-|-,--,--help,--version"
   "logprint, a name like an option after --|logprint|--,-o|-odd.cfg"
