@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "terminal_internal.h"
@@ -68,10 +69,18 @@ void StopTerminalFromSignal() {
 
 void ContinueTerminalFromSignal() {
   if (terminal_restore.active == 0 && terminal_restore.stopped == 0) return;
-  // Continued in the background (SIGSTOP, then bg): the shell has the
-  // terminal, so it gets it back as it was; the program takes it again once
-  // it is in the foreground and continued once more.
-  if (!InForeground()) return StopTerminalFromSignal();
+  // Continued in the background (a stop, then bg or kill -CONT): the shell
+  // has the terminal, so it keeps it as it is, and the program stops again,
+  // as a program that uses the terminal from the background is stopped.
+  // The shell then shows the job stopped, and its fg continues it once
+  // more, in the foreground, where the program takes the terminal again. A
+  // program left running there would wait for a continue that fg, seeing a
+  // running job, never sends.
+  if (!InForeground()) {
+    StopTerminalFromSignal();
+    raise(SIGTTOU);
+    return Wake();
+  }
   // TCSANOW: keys typed since the stop stay in the input and are read.
   tcsetattr(terminal_restore.input_fd, TCSANOW, &terminal_restore.program_modes);
   terminal_restore.stopped = 0;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -210,6 +211,43 @@ TEST_F(CfgeditTerminalTest, TtinAndTtouGiveTheTerminalBackAndTheContinueTakesItA
       << "the first key after acts";
   Keys({"Escape"});
   ASSERT_TRUE(session_->WaitForExit()) << session_->Text();
+}
+
+// Under a shell's job control: stopped, then continued while the shell
+// keeps the terminal (kill -CONT, or bg), the editor stops again, so the
+// shell shows the job stopped; the shell's fg, which continues only a
+// stopped job, then brings the screen back.
+TEST_F(CfgeditTerminalTest, ContinuedInTheBackgroundItStopsAgainUntilFg) {
+  TmuxSession::Options options;
+  options.working_directory = directory_.string();
+  options.environment = {{"PS1", "shell$ "}, {"HISTFILE", "/dev/null"}};
+  session_ = std::make_unique<TmuxSession>(
+      std::vector<std::string>{"bash", "--norc", "--noprofile", "-i"}, options);
+  ASSERT_TRUE(session_->Started()) << session_->Error();
+  ASSERT_TRUE(session_->WaitForText("shell$")) << session_->Text();
+  session_->SendText(std::string("'") + CFGEDIT_BINARY + "' TEST");
+  session_->SendKeys({"Enter"});
+  ASSERT_TRUE(session_->WaitForText("F10-Quit")) << session_->Text();
+  const std::string screen = session_->WaitUntilSettled();
+  const std::string shell = std::to_string(session_->ProgramProcess());
+  const int editor =
+      std::atoi(ReadWholeFile("/proc/" + shell + "/task/" + shell + "/children").c_str());
+  ASSERT_GT(editor, 0);
+
+  ASSERT_EQ(kill(editor, SIGTSTP), 0);
+  ASSERT_TRUE(WaitForAlternateScreen(false)) << session_->Text();
+  ASSERT_EQ(ProcessState(editor), 'T');
+  ASSERT_TRUE(session_->WaitForText("Stopped")) << session_->Text();
+  ASSERT_EQ(kill(editor, SIGCONT), 0);
+  EXPECT_EQ(ProcessState(editor), 'T') << "left running without the terminal";
+  EXPECT_FALSE(session_->AlternateScreen()) << "the screen is the shell's";
+
+  session_->SendText("fg");
+  session_->SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForAlternateScreen(true)) << session_->Text();
+  EXPECT_EQ(session_->WaitUntilSettled(), screen);
+  Keys({"F10"});
+  EXPECT_TRUE(session_->WaitForText("shell$")) << session_->Text();
 }
 
 // After a storm of resizes the screen is drawn for the last size, without
