@@ -67,8 +67,10 @@ void PrintLog() {
     PrintSections(run, threads);
   } catch (...) {
     // The writer's thread ends first: then nothing writes to the output
-    // while it is abandoned.
-    StopPrintoutWriter(run.printout.writer);
+    // while it is abandoned. Into a file or a pipe, what the run had handed
+    // on is written, as a run without the thread writes it; a printer
+    // command is ended, so that it never takes a partial job as whole.
+    StopPrintoutWriter(run.printout.writer, !log_state.OutputFile.device->runs_command);
     AbandonOutput();
     throw;
   }

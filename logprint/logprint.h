@@ -392,9 +392,12 @@ std::size_t HandOverPrintout(PrintoutWriter& writer, std::size_t index);
 // Hands on buffer `index`, the last, waits until every buffer handed on is
 // written and ends the thread; a write that failed stops the program.
 void FinishPrintoutWrites(PrintoutWriter& writer, std::size_t index);
-// Drops what waits to be written, waits for a write under way and ends the
-// thread: the main thread may then do with the output what it must.
-void StopPrintoutWriter(PrintoutWriter& writer);
+// Ends the thread when a run stops, so that the main thread may then do
+// with the output what it must. With keep_handed_on, what was handed to the
+// thread is written first, so that the output holds what a run without the
+// thread would have written by then (unless a write fails); else it is
+// dropped, and only a write under way ends first.
+void StopPrintoutWriter(PrintoutWriter& writer, bool keep_handed_on);
 
 // printout_buffer.cpp
 // Makes room for the printout of a log of `log_size` bytes and chooses how

@@ -1,6 +1,7 @@
 // The printout's writes: the full buffers go to the output in their order,
 // from a thread of their own while the main thread fills the next ones, or
 // from the main thread as each is full.
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -122,4 +123,14 @@ void FinishPrintoutWrites(PrintoutWriter& writer, std::size_t index) {
   EndWriterThread(writer);
 }
 
-void StopPrintoutWriter(PrintoutWriter& writer) { EndWriterThread(writer); }
+void StopPrintoutWriter(PrintoutWriter& writer, bool keep_handed_on) {
+  if (writer.threaded && keep_handed_on) {
+    std::unique_lock lock(writer.mutex);
+    writer.changed.wait(lock, [&] {
+      return writer.failed ||
+             std::none_of(writer.full.begin(), writer.full.begin() + writer.buffer_count,
+                          [](bool full) { return full; });
+    });
+  }
+  EndWriterThread(writer);
+}
