@@ -14,13 +14,15 @@ constexpr std::string_view kFormatLine = "1.0";
 constexpr int kConnectionSetting = 1;
 constexpr int kSoundSetting = kSettingCount;
 constexpr int kHeaderLines = 2;
-// The most a configuration's 17 lines can take: each a text line of up to
-// 255 characters (the longest a line record holds) and its CR LF, 4369
-// bytes, rounded up to 8 KiB, a whole number of the units kernel files are
-// read in (a read of /proc/self/pagemap must be a multiple of 8 bytes).
+// How far a load reads. Doodlix skips what a line holds past the setting,
+// however long the line, and so does the load, up to 1 MiB: far beyond any
+// configuration (17 lines of a line record's 255 characters take 4369
+// bytes), while a kernel file without end (/proc/self/pagemap) or a huge
+// file is still read no further than that. A whole number of the units
+// kernel files are read in (a read of pagemap must be a multiple of 8).
 constexpr std::size_t kLongestConfigLines = (kHeaderLines + kSettingCount) * (255 + 2);
-constexpr std::size_t kConfigReadLimit = 8 * 1024;
-static_assert(kConfigReadLimit >= kLongestConfigLines);
+constexpr std::size_t kConfigReadLimit = 1024 * 1024;
+static_assert(kConfigReadLimit >= kLongestConfigLines && kConfigReadLimit % 8 == 0);
 
 // The stored codes of the two coded settings; the last entry of each table is
 // what every other value is written as and every other line is read as.

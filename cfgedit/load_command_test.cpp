@@ -64,11 +64,14 @@ class LoadCommandTest : public EditorTest {
     // A regular file to the kernel that reads on for hundreds of gigabytes.
     fs::create_directory("odd");
     fs::create_symlink("/proc/self/pagemap", "odd/endless.cfg");
-    // A second line longer than all 17 lines can be: what follows is never read.
-    WriteWholeFile(
-        "odd/long.cfg",
-        "DOODLIX\r\n" + std::string(9000, 'x') + "\r\n" +
-            ReadWholeFile("TEST.cfg").substr(std::string_view("DOODLIX\r\n1.0\r\n").size()));
+    // A second line of 9000 characters, skipped as Doodlix skips it; and one
+    // longer than the load reads at all, after which nothing is read.
+    const std::string settings_lines =
+        ReadWholeFile("TEST.cfg").substr(std::string_view("DOODLIX\r\n1.0\r\n").size());
+    WriteWholeFile("odd/long.cfg",
+                   "DOODLIX\r\n" + std::string(9000, 'x') + "\r\n" + settings_lines);
+    WriteWholeFile("odd/endless-line.cfg",
+                   "DOODLIX\r\n" + std::string(2 << 20, 'x') + "\r\n" + settings_lines);
   }
   // A fresh start with these arguments, which loads before the list is first
   // drawn. A key waits for the error pop-up when one is expected.
@@ -259,10 +262,15 @@ const StartUpCase kStartUpCases[] = {
      Settings::kShortFile,
      "odd/endless.cfg",
      ""},
-    {"nothing is read beyond what 17 lines can take",
+    {"a long line is skipped as Doodlix skips it",
      {"odd/long"},
-     Settings::kShortFile,
+     Settings::kLoaded,
      "odd/long.cfg",
+     ""},
+    {"nothing is read beyond the load's bound",
+     {"odd/endless-line"},
+     Settings::kShortFile,
+     "odd/endless-line.cfg",
      ""},
     {"a read failure", {"BROKEN"}, Settings::kBlank, "", "Disk read error."},
 };
