@@ -211,7 +211,9 @@ TEST(ProgramMainTest, AnEndingSignalEndsThePrinterCommandTheProgramWaitsFor) {
   for (const Signal& s : signals) {
     SCOPED_TRACE(s.number);
     const ScratchDirectory scratch;
-    setenv("LOGPRINT_PRINTER", "echo $$ > printer.pid; exec sleep 30", 1);
+    // The number appears whole, under its name, only once it is written.
+    setenv("LOGPRINT_PRINTER", "echo $$ > printer.new && mv printer.new printer.pid; exec sleep 30",
+           1);
     const ChildOutcome outcome = RunInChild(
         ChildUser{},
         [] {
