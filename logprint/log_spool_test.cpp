@@ -2,6 +2,7 @@
 // $TMPDIR that leaves no trace, bounded by a limit its message names, and a
 // spool that cannot be made or filled stopping the run with a message.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -49,16 +50,23 @@ class LogSpoolTest : public LogTest {
   }
   void TearDown() override {
     unsetenv("TMPDIR");
-    if (writer_ > 0) waitpid(writer_, nullptr, 0);
+    // A writer still there (a run that stopped before the end, or never
+    // opened the pipe) is not waited for.
+    if (writer_ > 0) {
+      kill(writer_, SIGKILL);
+      waitpid(writer_, nullptr, 0);
+    }
   }
-  // The log as a named pipe, written by a child that is there before
-  // logprint opens the pipe and writes more than the pipe holds.
+  // The log as a named pipe, written by a child that opens it for writing
+  // once logprint has opened it for reading (the open waits for that), then
+  // writes the log, more than the pipe holds where it is long, and closes it.
   void MakePipeLog(const std::string& log) {
-    ASSERT_EQ(mkfifo((directory_ / "DOODLIX.LOG").c_str(), 0644), 0);
-    const int writer = open((directory_ / "DOODLIX.LOG").c_str(), O_RDWR);
-    ASSERT_GE(writer, 0);
+    const std::filesystem::path pipe = directory_ / "DOODLIX.LOG";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     writer_ = fork();
     if (writer_ == 0) {
+      const int writer = open(pipe.c_str(), O_WRONLY);
+      if (writer < 0) std::_Exit(1);
       std::string_view rest = log;
       while (!rest.empty()) {
         const ssize_t n = write(writer, rest.data(), rest.size());
@@ -67,7 +75,6 @@ class LogSpoolTest : public LogTest {
       }
       std::_Exit(0);
     }
-    close(writer);
   }
   // Runs the program under a file size limit, its message on standard
   // error, and exits with its code.
@@ -133,6 +140,7 @@ TEST_F(LogSpoolTest, ANamedPipeWithoutAWriterYetIsWaitedFor) {
 }
 
 TEST_F(LogSpoolTest, AnEmptyPipeNeedsNoSpool) {
+  HangWatch watch;
   // Nothing to hold, so a TMPDIR that is not there does no harm.
   setenv("TMPDIR", (directory_ / "not_there").c_str(), 1);
   MakePipeLog("");
