@@ -214,7 +214,7 @@ struct ConfigFileRead {
 };
 // The load's file work without its dialogue, for F4, the start-up load and
 // the options: the file ConfigFileName names read into the settings (a
-// device or a pipe refused as not found), no code left pending. It neither
+// device or a pipe refused as access denied), no code left pending. It neither
 // clears the settings first nor builds the display lines.
 ConfigFileRead ReadConfigFile();
 inline constexpr EditorCommand kLoadEntry{
@@ -357,7 +357,7 @@ struct ConfigCheck {
   bool after_carriage_return = false;  // a line feed now belongs to the line end
   // The reader stops at the end-of-file mark (or, for the check, once the
   // whole file is one line); once settled, no further byte changes a problem.
-  bool stopped = false, settled = false, finished = false;
+  bool stopped = false, settled = false;
   int mark_problem = -1;  // the problem that names the mark, while bytes after it count
   bool bytes_after_lines = false, characters_after_lines = false;
   std::vector<ConfigProblem> problems;
@@ -367,7 +367,7 @@ void CheckConfigBytes(ConfigCheck& check, std::string_view bytes);
 // too many.
 void FinishConfigCheck(ConfigCheck& check);
 // The whole check of the file a name reaches (a device or a pipe refused as
-// not found, as a load refuses it): 0, or the DOS code of its open or of a
+// a load refuses it): 0, or the DOS code of its open or of a
 // read, with the problems found so far.
 int CheckConfigFile(std::string_view name, ConfigCheck& check);
 

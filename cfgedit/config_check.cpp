@@ -1,7 +1,6 @@
 // The check of a configuration file: each place where Doodlix, reading the
 // file line by line as the editor's load does, would not get what the file
 // means to hold.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -194,8 +193,6 @@ void CheckConfigBytes(ConfigCheck& check, std::string_view bytes) {
 }
 
 void FinishConfigCheck(ConfigCheck& check) {
-  if (check.finished) return;
-  check.finished = true;
   if (check.stopped && check.line <= kFileLines) return;
   if (check.line <= kFileLines && (check.length > 0 || check.holds_line_feed)) {
     EndLine(check, LineEnd::kEndOfBytes);
@@ -214,29 +211,24 @@ void FinishConfigCheck(ConfigCheck& check) {
 }
 
 int CheckConfigFile(std::string_view name, ConfigCheck& check) {
-  // As the load: a DOS device's name is no file, and a host name that
-  // reaches anything but a regular file (a pipe, a device, a socket) is
-  // refused, before the open and after it.
+  // A DOS device's name is no file; any other name is opened as the load
+  // opens it, and then read to its end, past the load's bound.
   if (!DeviceNamed(name).host_file) return dos_code::kFileNotFound;
-  if (DenotesDevice(name)) return dos_code::kAccessDenied;
-  const int fd = OpenFileForReading(name);
-  if (fd < 0) return LastIoResult();
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return dos_code::kAccessDenied;
-  }
+  TextFile file;
+  OpenConfigForReading(file, name);
+  if (const int code = LastIoResult(); code != 0) return code;
   std::array<char, 64 * 1024> block{};
   int code = 0;
   for (;;) {
-    const ssize_t count = read(fd, block.data(), block.size());
+    const ssize_t count = read(file.fd, block.data(), block.size());
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) code = dos_code::kDiskReadError;
     if (count <= 0) break;
     CheckConfigBytes(check, std::string_view(block.data(), static_cast<std::size_t>(count)));
     if (check.settled) break;
   }
-  close(fd);
+  CloseFile(file);
+  ClearIoResult();
   if (code == 0) FinishConfigCheck(check);
   return code;
 }

@@ -117,17 +117,14 @@ void ReadConfigLines(TextFile& file) {
 // (the name may have changed in between); the file is then read without
 // ever waiting, and no further than its 17 lines can reach.
 void OpenConfigForReading(TextFile& file, std::string_view name) {
-  int code = 0;
-  const std::string path = HostPath(name, &code);
-  struct stat info {};
-  if (!DeviceNamed(name).host_file ||
-      (code == 0 && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))) {
+  if (DenotesDevice(name)) {
     SetIoResult(dos_code::kAccessDenied);
     return;
   }
   AssignFile(file, name);
   OpenForReading(file);
   if (PeekIoResult() != 0) return;
+  struct stat info {};
   if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     CloseFile(file);
     ClearIoResult();

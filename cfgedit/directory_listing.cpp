@@ -130,7 +130,7 @@ void WriteListedName(const std::string& name, std::size_t field) {
 
 void ListNames(const std::vector<std::string>& names, ListingPager& pager) {
   const ListingLayout layout = LayoutFor(names, static_cast<std::size_t>(WindowWidth()));
-  for (std::size_t i = 0; i < names.size() && !pager.ended; ++i) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
     if (i % layout.columns == 0) {
       EndListingRow(pager);
       PauseIfWindowFull(pager);

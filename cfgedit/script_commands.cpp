@@ -44,14 +44,19 @@ int FileFailure(int code) {
   return kFailed;
 }
 
-// The configuration as the editor loads it at start; a file that is
-// missing counts only when missing_is_new (the built-in settings then).
-int LoadNamed(std::string_view name, bool missing_is_new = false) {
-  TakeConfigName(name);
+// The configuration ConfigFileName names, as the editor loads it at start;
+// a file that is missing counts only when missing_is_new (the built-in
+// settings then).
+int LoadTakenName(bool missing_is_new) {
   ResetSettings();
   const ConfigFileRead read = ReadConfigFile();
   if (read.code == 0 || (missing_is_new && read.code == dos_code::kFileNotFound)) return 0;
   return FileFailure(read.code);
+}
+
+int LoadNamed(std::string_view name) {
+  TakeConfigName(name);
+  return LoadTakenName(false);
 }
 
 std::string JsonString(std::string_view text) {
@@ -127,11 +132,10 @@ int SetSettings() {
   if (!ReadChangedValues(values)) return kFailed;
   TakeConfigName(script.names.front());
   if (const int status = RefuseLossyFile(); status != 0) return status;
-  if (const int status = LoadNamed(script.names.front(), true); status != 0) return status;
+  if (const int status = LoadTakenName(true); status != 0) return status;
   for (std::size_t i = 0; i < values.size(); ++i) {
     editor.SettingValues[script.changes[i].key->setting] = values[i];
   }
-  BuildLines();
   const int code = SaveSettingsAs(editor.ConfigFileName.view());
   return code == 0 ? 0 : FileFailure(code);
 }

@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "command_line.h"
 #include "editor_test_support.h"
+#include "host_files.h"
 #include "kernel_setting.h"
 #include "program.h"
 #include "program_stop.h"
@@ -29,12 +30,8 @@ struct Outcome {
 };
 
 std::string ReadBack(int fd) {
-  std::string text;
-  char block[4096];
   lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) {
-    text.append(block, static_cast<std::size_t>(n));
-  }
+  std::string text = ReadToEnd(fd);
   close(fd);
   return text;
 }
