@@ -3,12 +3,9 @@
 #pragma once
 
 #include <csignal>
-#include <functional>
 
 // Whether the request is set; a display given none never sees one.
 bool BreakPending(const volatile std::sig_atomic_t* break_requested);
 // Sleeps for the whole time, going on after each signal that cuts the sleep
-// short, unless the Ctrl-Break request is then set; after_signal, when given,
-// runs before the sleep goes on.
-void SleepUnlessBreak(int milliseconds, const volatile std::sig_atomic_t* break_requested,
-                      const std::function<void()>& after_signal = {});
+// short, unless the Ctrl-Break request is then set.
+void SleepUnlessBreak(int milliseconds, const volatile std::sig_atomic_t* break_requested);

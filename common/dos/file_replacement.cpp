@@ -53,11 +53,16 @@ int CodeForMissingFile(const std::string& path) {
   return code == dos_code::kFileNotFound ? 0 : code;
 }
 
-int CodeForFailedOpen(int error_number, const std::string& path) {
-  if (error_number == ENOENT) return CodeForMissingFile(path);
-  // A named pipe nobody reads, or a device file without its device.
+// A named pipe nobody reads, or a device file without its device, is
+// denied; every other failure has its usual code.
+int CodeForUnopened(int error_number, const std::string& path) {
   if (error_number == ENXIO) return dos_code::kAccessDenied;
   return DosCodeForPath(error_number, path);
+}
+
+int CodeForFailedOpen(int error_number, const std::string& path) {
+  if (error_number == ENOENT) return CodeForMissingFile(path);
+  return CodeForUnopened(error_number, path);
 }
 
 // A device file or a pipe cannot be renamed over; it is written as it stands.
@@ -250,8 +255,7 @@ void OpenForReplacement(TextFile& file, FileReplacement& replacement) {
     created = fd >= 0;
     if (fd < 0 && errno == EEXIST) fd = OpenReachedFile(path);
   }
-  if (fd < 0)
-    return SetIoResult(errno == ENXIO ? dos_code::kAccessDenied : DosCodeForPath(errno, path));
+  if (fd < 0) return SetIoResult(CodeForUnopened(errno, path));
   replacement.name = file.full_name;
   replacement.host_path = path;
   replacement.fd = fd;

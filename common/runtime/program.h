@@ -3,6 +3,7 @@
 // as possible) the screen is given back before anything is reported.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "display.h"
@@ -57,7 +58,9 @@ int RunProgramOn(Display& display, const ProgramOptions& options, void (*body)()
 // (StopForJobControl).
 void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOptions& options = {},
                            int messages_fd = STDOUT_FILENO);
-// A stop signal (SIGTSTP, SIGTTIN, SIGTTOU) waits to be acted on.
+// The stop signals held back: SIGTSTP, SIGTTIN and SIGTTOU.
+sigset_t JobControlStopSignals();
+// A stop signal waits to be acted on.
 bool JobControlStopPending();
 // Acts on it: the terminal given back, the program stopped by the kernel as
 // the signal asks, and the terminal taken again once it continues. A

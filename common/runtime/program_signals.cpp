@@ -129,15 +129,19 @@ sigset_t EndingHandlerMask() {
   return mask;
 }
 
+// An ending handler holds the others back; any other handler nothing.
+sigset_t HandlerMask(bool ending) {
+  if (ending) return EndingHandlerMask();
+  sigset_t mask;
+  sigemptyset(&mask);
+  return mask;
+}
+
 void Install(int signal_number, void (*handler)(int), int flags, bool ending = false) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  if (ending) {
-    action.sa_mask = EndingHandlerMask();
-  } else {
-    sigemptyset(&action.sa_mask);
-  }
+  action.sa_mask = HandlerMask(ending);
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -146,11 +150,7 @@ void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), int fla
   struct sigaction action {};
   action.sa_sigaction = handler;
   action.sa_flags = flags | SA_SIGINFO;
-  if (ending) {
-    action.sa_mask = EndingHandlerMask();
-  } else {
-    sigemptyset(&action.sa_mask);
-  }
+  action.sa_mask = HandlerMask(ending);
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -169,12 +169,16 @@ constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // ignoring them, which would drop one that waits.
 extern "C" void OnHeldStop(int) {}
 
-sigset_t StopSignals() {
+}  // namespace
+
+sigset_t JobControlStopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   for (int stop : kStopSignals) sigaddset(&signals, stop);
   return signals;
 }
+
+namespace {
 
 // Also after SIGSTOP, which no handler sees: the terminal may have been used
 // meanwhile, so it is taken again in any case. Counted, so that the stop
@@ -212,7 +216,7 @@ void InstallSignalHandlers(const TerminalSignalHooks& hooks, const ProgramOption
   // fails instead, which the display turns into SIGTTIN). A program without
   // a screen keeps the default actions.
   if (hooks.stop != nullptr) {
-    const sigset_t stops = StopSignals();
+    const sigset_t stops = JobControlStopSignals();
     sigprocmask(SIG_BLOCK, &stops, nullptr);
     for (int signal_number : kStopSignals) Install(signal_number, OnHeldStop, SA_RESTART);
   }
@@ -249,7 +253,7 @@ bool JobControlStopPending() {
 void StopForJobControl() {
   const std::sig_atomic_t continues = signal_state.continues;
   Call(signal_state.hooks.stop);
-  const sigset_t stops = StopSignals();
+  const sigset_t stops = JobControlStopSignals();
   for (int signal_number : kStopSignals) Install(signal_number, SIG_DFL, 0);
   sigprocmask(SIG_UNBLOCK, &stops, nullptr);  // stopped here until SIGCONT
   sigprocmask(SIG_BLOCK, &stops, nullptr);

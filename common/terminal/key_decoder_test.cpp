@@ -704,7 +704,7 @@ TEST(KeyDecoderTest, A300BaudLineDeliversWholeKeys) {
     decoder.options = OptionsForLineSpeed(slow_line ? 300 : 0);
     std::vector<KeyStroke> keys;
     for (const char c : std::string_view("\x1b[1;5A"))
-      Append(keys, FeedByte(decoder, static_cast<std::uint8_t>(c), keys.empty() ? 34 : 34));
+      Append(keys, FeedByte(decoder, static_cast<std::uint8_t>(c), 34));
     Append(keys, FlushKeys(decoder));
     if (slow_line) {
       EXPECT_EQ(keys, std::vector<KeyStroke>{E(141)});

@@ -103,9 +103,7 @@ bool TerminalDisplay::StartCurses() {
   // blocks. So do the stop signals, which job control holds back for the
   // waits to act on.
   if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&stop_signals, stop);
+  const sigset_t stop_signals = JobControlStopSignals();
   stop_signals_fd_ = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
   input_.SetWakeDescriptors(wake_pipe_[0], stop_signals_fd_);
   PrepareRestore(settings_, mouse_, wake_pipe_[1]);

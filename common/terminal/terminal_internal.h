@@ -1,10 +1,21 @@
 // What the terminal display's files share and nothing else sees.
 #pragma once
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <string>
 #include <string_view>
 
 #include "terminal_display.h"
+
+// The terminal is the program's to use: its process group is the terminal's
+// foreground (one that cannot be told is taken as the foreground).
+// Async-signal-safe.
+inline bool InForegroundOf(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
+}
 
 // terminal_capabilities.cpp
 // A terminfo capability as it is sent, or empty when the terminal has none.

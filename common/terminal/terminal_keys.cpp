@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "terminal_display.h"
+#include "terminal_internal.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ namespace {
 constexpr std::size_t kReadChunk = 256;
 // A second press on the same cell within this time is a double click.
 constexpr long long kDoubleClickMs = 400;
-
-// The terminal's foreground is another process group's.
-bool InBackground(int fd) {
-  const pid_t foreground = tcgetpgrp(fd);
-  return foreground >= 0 && foreground != getpgrp();
-}
 
 // Takes every byte of the notices waiting (the descriptor does not block).
 void DrainNotices(int fd) {
@@ -116,7 +111,7 @@ bool TerminalInput::WaitForNotice(int timeout_ms) {
 bool TerminalInput::ReadBytes() {
   unsigned char bytes[kReadChunk];
   const ssize_t got = read(input_fd_, bytes, sizeof bytes);
-  if (got < 0 && errno == EIO && InBackground(input_fd_)) {
+  if (got < 0 && errno == EIO && !InForegroundOf(input_fd_)) {
     // The read the kernel answers with SIGTTIN where that is not held back:
     // raised here, for job control to stop the program by it.
     raise(SIGTTIN);

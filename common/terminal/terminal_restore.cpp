@@ -34,12 +34,7 @@ void Wake() {
   [[maybe_unused]] const ssize_t written = write(terminal_restore.wake_fd, &notice, 1);
 }
 
-// The terminal is the program's to use: its process group is the terminal's
-// foreground (one that cannot be told is taken as the foreground).
-bool InForeground() {
-  const pid_t foreground = tcgetpgrp(terminal_restore.input_fd);
-  return foreground < 0 || foreground == getpgrp();
-}
+bool InForeground() { return InForegroundOf(terminal_restore.input_fd); }
 
 }  // namespace
 
