@@ -16,16 +16,8 @@
 
 namespace {
 
-constexpr std::string_view kMorningHeader =
-    "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n";
 // The blocks of these tests: a log of a few of them has block edges to cross.
 constexpr std::size_t kBlock = 4096;
-
-std::string Remote(const std::string& local) {
-  std::string remote;
-  for (char c : local) remote.push_back(static_cast<char>(static_cast<std::uint8_t>(c) | 0x80));
-  return remote;
-}
 
 // What happens to the log before a pass: bytes written over it in place
 // (or past its end), or its cut to a shorter size.

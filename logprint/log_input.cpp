@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "host_io.h"
 #include "logprint.h"
 #include "program_stop.h"
 
@@ -18,8 +19,8 @@ namespace {
 // gives nothing before the end is the end of a log that shrank.
 LogRead ReadAt(int fd, std::uint64_t offset, std::size_t count, std::uint8_t* into) {
   while (count > 0) {
-    const ssize_t got = pread(fd, into, count, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got =
+        RetryingOnInterrupt([&] { return pread(fd, into, count, static_cast<off_t>(offset)); });
     if (got < 0) return {LogRead::Outcome::kFailed, errno};
     if (got == 0) return {LogRead::Outcome::kShrank, 0};
     into += got;

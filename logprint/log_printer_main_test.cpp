@@ -102,7 +102,7 @@ TEST_F(LogPrinterMainTest, ALogTheUserMayNotReadIsRefusedWithAccessDenied) {
   MakeLog("secret");
   ASSERT_EQ(chmod((directory_ / "DOODLIX.LOG").c_str(), 0), 0);
   ASSERT_EQ(chmod(directory_.c_str(), 0777), 0);
-  const ChildOutcome outcome = RunInChild(geteuid() == 0 ? Nobody() : ChildUser{}, [this] {
+  const ChildOutcome outcome = RunInChild(CanActAsOtherUsers() ? Nobody() : ChildUser{}, [this] {
     RunResult result = Run({"out.prn"});
     return std::to_string(result.stop ? result.stop->exit_code : 0) + " " + result.console;
   });

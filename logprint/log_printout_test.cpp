@@ -3,8 +3,6 @@
 
 namespace {
 
-constexpr std::string_view kMorningHeader =
-    "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n";
 constexpr std::string_view kLocalTitleRows =
     "                                   L O C A L\r\n\r\r\n\n\r\n";
 constexpr std::string_view kRemoteTitleRows =

@@ -63,8 +63,7 @@ void WaitForAWriter(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
   pollfd ready{fd, POLLIN, 0};
-  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-  }
+  RetryingOnInterrupt([&] { return poll(&ready, 1, -1); });
 }
 
 }  // namespace

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kMorningHeader =
-    "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n";
-
 struct Streaming {
   std::size_t block_bytes;
   bool vector_paths;
@@ -35,12 +32,6 @@ constexpr Streaming kStreamings[] = {
 constexpr Streaming kLongLogStreamings[] = {{4096, true, 0, false, 0},
                                             {4095, false, 3, true, 5000},
                                             {kDefaultBlockBytes, true, 4, true, 0}};
-
-std::string Remote(const std::string& local) {
-  std::string remote;
-  for (char c : local) remote.push_back(static_cast<char>(static_cast<std::uint8_t>(c) | 0x80));
-  return remote;
-}
 
 class LogStreamingTest : public LogTest {
  protected:

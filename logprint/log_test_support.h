@@ -33,6 +33,17 @@ struct LogClock {
 inline constexpr LogClock kMorning1988{1988, 3, 6, 9, 5, 0};
 inline constexpr LogClock kAfternoon1994{1994, 11, 23, 14, 37, 58};
 
+// The printout's header for the log time the tests give their logs.
+inline constexpr std::string_view kMorningHeader =
+    "Time: 9:5     D o o d l i x     L o g     F i l e     Date: 3/6/1988\r\n";
+
+// The log bytes of text that came from the remote side: bit 7 set.
+inline std::string Remote(const std::string& local) {
+  std::string remote;
+  for (char c : local) remote.push_back(static_cast<char>(static_cast<std::uint8_t>(c) | 0x80));
+  return remote;
+}
+
 inline std::string Bytes(std::initializer_list<int> values) {
   std::string text;
   for (int value : values) text.push_back(static_cast<char>(value));
