@@ -13,7 +13,6 @@ using ascii::kBackspace, ascii::kCtrlC, ascii::kDelete, ascii::kEscape, ascii::k
 
 constexpr int kLargestParameter = 65535;    // larger values are clamped
 constexpr std::uint8_t kAltEscapeScan = 1;  // Alt+Esc on the PC
-constexpr std::uint8_t kCtrlAtScan = 3;     // Ctrl-@ gives 0 and 3 on a PC
 constexpr std::uint8_t kBackTabScan = 15, kCtrlTabScan = 148;
 constexpr int kPasteStart = 200;
 // The kitty keyboard protocol's event types, the second sub-parameter of
@@ -85,10 +84,6 @@ int ModifierBits(int parameter) {
 int Modifiers(bool alt, int parameter) {
   const int bits = ModifierBits(parameter);
   return bits < 0 ? bits : bits | (alt ? modifier::kAlt : 0);
-}
-
-void AddScan(DecodedKeys& out, std::uint8_t scan) {
-  if (scan != 0) out.Add(KeyStroke::Extended(scan));
 }
 
 void AddKey(TerminalKey key, int modifiers, DecodedKeys& out) {

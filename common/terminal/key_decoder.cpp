@@ -14,7 +14,6 @@ namespace {
 using ascii::kBackspace, ascii::kBell, ascii::kCtrlC, ascii::kDelete, ascii::kEscape;
 
 constexpr std::uint8_t kCancel = 0x18, kSubstitute = 0x1A;  // abort a control string
-constexpr std::uint8_t kCtrlAtScan = 3;                     // Ctrl-@ gives 0 and 3 on a PC
 constexpr std::uint8_t kFirstPrintable = 0x20;
 // The 8-bit controls (C1) that introduce what ESC [, ESC O, ESC ] ... do,
 // and the string terminator.
@@ -44,10 +43,6 @@ void Reset(KeyDecoder& d) {
   const KeyDecoderOptions options = d.options;
   d = KeyDecoder{};
   d.options = options;
-}
-
-void AddScan(DecodedKeys& out, std::uint8_t scan) {
-  if (scan != 0) out.Add(KeyStroke::Extended(scan));
 }
 
 // The next byte of a UTF-8 character: the character once it is complete, 0

@@ -197,3 +197,7 @@ TerminalKey KittyKeypadKey(int code);
 std::uint8_t PcScanCode(TerminalKey key, int modifiers);
 // The PC scan code of Alt with the key (a letter, a digit, punctuation), or 0.
 std::uint8_t AltScanCode(int character);
+// Ctrl-@, which the PC gives as 0 and this scan code.
+inline constexpr std::uint8_t kCtrlAtScan = 3;
+// The extended key of a scan code; nothing for 0, where the PC has no key.
+void AddScan(DecodedKeys& out, std::uint8_t scan);

@@ -174,3 +174,7 @@ std::uint8_t AltScanCode(int character) {
   }
   return 0;
 }
+
+void AddScan(DecodedKeys& out, std::uint8_t scan) {
+  if (scan != 0) out.Add(KeyStroke::Extended(scan));
+}
