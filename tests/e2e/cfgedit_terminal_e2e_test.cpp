@@ -16,25 +16,12 @@
 #include <vector>
 
 #include "cfgedit_e2e_support.h"
+#include "child_process.h"
 #include "host_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The state letter of /proc/<pid>/stat once it has settled: 'T' stopped.
-char ProcessState(int pid) {
-  std::string state = "?";
-  for (int tries = 0; tries < 100; ++tries) {
-    const std::string all = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t after_name = all.rfind(')');
-    if (after_name == std::string::npos || after_name + 2 >= all.size()) break;
-    state = all.substr(after_name + 2, 1);
-    if (state == "T") break;
-    usleep(10000);
-  }
-  return state[0];
-}
 
 // The private modes (CSI ? n h / l) in what the program wrote, each with
 // the last setting it was given: true set, false reset.
@@ -94,13 +81,7 @@ class CfgeditTerminalTest : public CfgeditSessionTest {
       EXPECT_NE(modes.find(mode), std::string::npos) << when << ": left without" << mode;
     }
   }
-  bool WaitForAlternateScreen(bool on) {
-    for (int tries = 0; tries < 300; ++tries) {
-      if (session_->AlternateScreen() == on) return true;
-      usleep(10000);
-    }
-    return false;
-  }
+  bool WaitForAlternateScreen(bool on) { return session_->WaitForAlternateScreen(on); }
 };
 
 // The editor asks for bracketed paste: a paste at a question answers
@@ -173,7 +154,7 @@ TEST_F(CfgeditTerminalTest, AStopGivesTheModesBackAndTheContinueAsksForThemAgain
   const int editor = session_->ProgramProcess();
   ASSERT_EQ(kill(editor, SIGTSTP), 0);
   ASSERT_TRUE(WaitForAlternateScreen(false)) << session_->Text();
-  EXPECT_EQ(ProcessState(editor), 'T');
+  EXPECT_EQ(SettledProcessState(editor), 'T');
   ExpectGivenBack(session_->TerminalModesNow(), "stopped");
   const std::string stopped = session_->Output();
   ExpectModesGivenBack(stopped, "stopped");
@@ -200,7 +181,7 @@ TEST_F(CfgeditTerminalTest, TtinAndTtouGiveTheTerminalBackAndTheContinueTakesItA
     SCOPED_TRACE(signal_number);
     ASSERT_EQ(kill(editor, signal_number), 0);
     ASSERT_TRUE(WaitForAlternateScreen(false)) << "the terminal was not given back";
-    EXPECT_EQ(ProcessState(editor), 'T');
+    EXPECT_EQ(SettledProcessState(editor), 'T');
     ExpectGivenBack(session_->TerminalModesNow(), "stopped");
     ASSERT_EQ(kill(editor, SIGCONT), 0);
     ASSERT_TRUE(WaitForAlternateScreen(true)) << "the terminal was not taken again";
@@ -236,10 +217,10 @@ TEST_F(CfgeditTerminalTest, ContinuedInTheBackgroundItStopsAgainUntilFg) {
 
   ASSERT_EQ(kill(editor, SIGTSTP), 0);
   ASSERT_TRUE(WaitForAlternateScreen(false)) << session_->Text();
-  ASSERT_EQ(ProcessState(editor), 'T');
+  ASSERT_EQ(SettledProcessState(editor), 'T');
   ASSERT_TRUE(session_->WaitForText("Stopped")) << session_->Text();
   ASSERT_EQ(kill(editor, SIGCONT), 0);
-  EXPECT_EQ(ProcessState(editor), 'T') << "left running without the terminal";
+  EXPECT_EQ(SettledProcessState(editor), 'T') << "left running without the terminal";
   EXPECT_FALSE(session_->AlternateScreen()) << "the screen is the shell's";
 
   session_->SendText("fg");

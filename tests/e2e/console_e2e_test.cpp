@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "code_page.h"
 #include "colour_map.h"
 #include "host_files.h"
@@ -359,28 +360,6 @@ std::string ScreenWithColours(TmuxSession& session) {
   return all;
 }
 
-// The state letter of /proc/<pid>/stat: 'T' stopped, 'S' sleeping.
-char ProcessState(int pid) {
-  for (int tries = 0; tries < 100; ++tries) {
-    const std::string all = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t after_name = all.rfind(')');
-    if (after_name != std::string::npos && after_name + 2 < all.size()) {
-      if (all[after_name + 2] == 'T') return 'T';
-      if (tries == 99) return all[after_name + 2];
-    }
-    usleep(10000);
-  }
-  return '?';
-}
-
-bool WaitForAlternateScreen(TmuxSession& session, bool on) {
-  for (int tries = 0; tries < 200; ++tries) {
-    if (session.AlternateScreen() == on) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
 // kill -TSTP gives the user's terminal back exactly and stops the program;
 // kill -CONT takes the screen again, repaints it, and the first key acts.
 TEST_F(ConsoleE2eTest, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
@@ -391,12 +370,12 @@ TEST_F(ConsoleE2eTest, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   const TmuxSession::Cursor cursor = session->CursorNow();
   const int demo = DemoProcess(*session);
   ASSERT_EQ(kill(demo, SIGTSTP), 0);
-  ASSERT_TRUE(WaitForAlternateScreen(*session, false)) << "the screen was not given back";
-  EXPECT_EQ(ProcessState(demo), 'T') << "the program stops";
+  ASSERT_TRUE(session->WaitForAlternateScreen(false, 2000)) << "the screen was not given back";
+  EXPECT_EQ(SettledProcessState(demo), 'T') << "the program stops";
   ExpectGivenBack(*session, session->TerminalModesNow());
   EXPECT_EQ(session->Text().find("Keys read"), std::string::npos) << session->Text();
   ASSERT_EQ(kill(demo, SIGCONT), 0);
-  ASSERT_TRUE(WaitForAlternateScreen(*session, true)) << "the screen was not taken again";
+  ASSERT_TRUE(session->WaitForAlternateScreen(true, 2000)) << "the screen was not taken again";
   session->WaitUntilSettled();
   EXPECT_EQ(ScreenWithColours(*session), before);
   EXPECT_EQ(session->CursorNow().column, cursor.column);

@@ -369,6 +369,15 @@ TmuxSession::Cursor TmuxSession::CursorNow() {
 
 bool TmuxSession::AlternateScreen() { return Query("#{alternate_on}") == "1"; }
 
+bool TmuxSession::WaitForAlternateScreen(bool on, int timeout_ms) {
+  const long long deadline = NowMs() + timeout_ms;
+  while (AlternateScreen() != on) {
+    if (NowMs() >= deadline) return false;
+    SleepMs(10);
+  }
+  return true;
+}
+
 int TmuxSession::ProgramProcess() {
   const std::string shell = Query("#{pane_pid}");
   std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");

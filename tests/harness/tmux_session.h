@@ -100,6 +100,8 @@ class TmuxSession {
   Cell CellAt(int column, int row);
   Cursor CursorNow();
   bool AlternateScreen();
+  // Waits until the alternate screen is on (or off); false after timeout_ms.
+  bool WaitForAlternateScreen(bool on, int timeout_ms = 3000);
   // Anything tmux's display-message knows, such as "#{pane_width}".
   std::string Query(std::string_view format);
 

@@ -208,6 +208,18 @@ ChildUser Nobody(std::vector<gid_t> groups) {
 
 bool CanActAsOtherUsers() { return geteuid() == 0; }
 
+char SettledProcessState(pid_t pid) {
+  char state = '?';
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string all = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t after_name = all.rfind(')');
+    if (after_name != std::string::npos && after_name + 2 < all.size()) state = all[after_name + 2];
+    if (state == 'T') break;
+    usleep(10000);
+  }
+  return state;
+}
+
 ChildOutcome RunInChild(const ChildUser& user, const std::function<std::string()>& body,
                         std::optional<SignalAtSystemCall> signal_at) {
   std::vector<SystemCallTrap> traps;

@@ -25,6 +25,10 @@ inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNoGroup = 65534;
 ChildUser Nobody(std::vector<gid_t> groups = {});
 
+// The state letter of /proc/PID/stat ('T' stopped, 'S' sleeping), once a
+// stop has had up to a second to show; '?' when it cannot be read.
+char SettledProcessState(pid_t pid);
+
 // Only root may give a file to another user or run a child as one. A test
 // that needs either skips for any other user, with kNeedsRoot as the reason:
 //   if (!CanActAsOtherUsers()) GTEST_SKIP() << kNeedsRoot;
