@@ -80,6 +80,19 @@ void Queue(PrintoutWriter& writer, std::size_t index) {
   writer.changed.notify_all();
 }
 
+// Waits until the thread has written every buffer handed to it; false when
+// a write failed first. True at once without the thread.
+bool EveryBufferWritten(PrintoutWriter& writer) {
+  if (!writer.threaded) return true;
+  std::unique_lock lock(writer.mutex);
+  writer.changed.wait(lock, [&] {
+    return writer.failed ||
+           std::none_of(writer.full.begin(), writer.full.begin() + writer.buffer_count,
+                        [](bool full) { return full; });
+  });
+  return !writer.failed;
+}
+
 void WaitUntilWritten(PrintoutWriter& writer, std::size_t index) {
   if (!writer.threaded) return;
   std::unique_lock lock(writer.mutex);
@@ -119,18 +132,11 @@ std::size_t HandOverPrintout(PrintoutWriter& writer, std::size_t index) {
 
 void FinishPrintoutWrites(PrintoutWriter& writer, std::size_t index) {
   if (writer.buffers[index].size > 0) Queue(writer, index);
-  for (std::size_t k = 0; k < writer.buffer_count; ++k) WaitUntilWritten(writer, k);
+  if (!EveryBufferWritten(writer)) StopOnWriterFailure(writer);
   EndWriterThread(writer);
 }
 
 void StopPrintoutWriter(PrintoutWriter& writer, bool keep_handed_on) {
-  if (writer.threaded && keep_handed_on) {
-    std::unique_lock lock(writer.mutex);
-    writer.changed.wait(lock, [&] {
-      return writer.failed ||
-             std::none_of(writer.full.begin(), writer.full.begin() + writer.buffer_count,
-                          [](bool full) { return full; });
-    });
-  }
+  if (keep_handed_on) EveryBufferWritten(writer);
   EndWriterThread(writer);
 }
