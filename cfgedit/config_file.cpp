@@ -29,9 +29,11 @@ static_assert(kConfigReadLimit >= kLongestConfigLines && kConfigReadLimit % 8 ==
 struct Code {
   std::string_view value, line;
 };
-constexpr Code kConnectionCodes[] = {
-    {"Direct", "D"}, {"Host", "H"}, {"Alone", "A"}, {"Caller", "C"}};
-constexpr Code kSoundCodes[] = {{"Yes", "1"}, {"No", "0"}};
+constexpr Code kConnectionCodes[] = {{kConnectionWords[0], "D"},
+                                     {kConnectionWords[1], "H"},
+                                     {kConnectionWords[2], "A"},
+                                     {kConnectionWords[3], "C"}};
+constexpr Code kSoundCodes[] = {{kSoundWords[0], "1"}, {kSoundWords[1], "0"}};
 
 template <std::size_t N>
 std::string_view LineForValue(const Code (&codes)[N], std::string_view value) {

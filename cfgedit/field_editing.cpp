@@ -28,11 +28,15 @@ struct Choice {
   std::uint8_t key;
   std::string_view value;
 };
-constexpr Choice kConnectionChoices[] = {
-    {'D', "Direct"}, {'H', "Host"}, {'A', "Alone"}, {'C', "Caller"}};
-constexpr Choice kPortChoices[] = {{'1', "1"}, {'2', "2"}};
-constexpr Choice kBaudChoices[] = {{'3', "300"}, {'1', "1200"}, {'2', "2400"}};
-constexpr Choice kSoundChoices[] = {{'Y', "Yes"}, {'N', "No"}};
+// The words are the settings' own (cfgedit.h), in the order of the questions.
+constexpr Choice kConnectionChoices[] = {{'D', kConnectionWords[0]},
+                                         {'H', kConnectionWords[1]},
+                                         {'A', kConnectionWords[2]},
+                                         {'C', kConnectionWords[3]}};
+constexpr Choice kPortChoices[] = {{'1', kPortWords[0]}, {'2', kPortWords[1]}};
+constexpr Choice kBaudChoices[] = {
+    {'3', kBaudRateWords[0]}, {'1', kBaudRateWords[1]}, {'2', kBaudRateWords[2]}};
+constexpr Choice kSoundChoices[] = {{'Y', kSoundWords[0]}, {'N', kSoundWords[1]}};
 
 struct ChoiceEditor {
   int setting;
